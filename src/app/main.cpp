@@ -1,0 +1,38 @@
+// The program's entry: splash, main window, message loop.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "app/program.h"
+#include "app/services_qt.h"
+#include "app/tmainform.h"
+#include "app/tsplashform.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  try {
+    orv::TSplashForm splash;
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
+
+    QApplication::setApplicationName("VNA-ORV");
+    QApplication::setApplicationDisplayName("VNA-ORV");
+
+    orv::QtMessageBoxes boxes;
+    orv::QtDialogs dialogs;
+    orv::QtShell shell;
+    orv::SteadyClock clock;
+    orv::Program program({boxes, dialogs, shell, clock}, orv::StartEnvironment::FromProcess(),
+                         QCoreApplication::applicationFilePath().toStdString());
+
+    orv::TMainForm mainForm(program);
+    splash.close();
+    mainForm.showMaximized();
+    return QApplication::exec();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, "VNA-ORV", QString::fromUtf8(e.what()));
+    return 1;
+  }
+}

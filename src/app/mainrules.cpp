@@ -1,0 +1,37 @@
+#include "app/mainrules.h"
+
+namespace orv {
+
+bool WindowTooSmall(int width, int height) {
+  return width < kMinMainWidth || height < kMinMainHeight;
+}
+
+Size ScrollBoxSize(int clientWidth, int clientHeight) {
+  return {clientWidth - 6, clientHeight - 60};
+}
+
+Point CentreIn(Size outer, Size inner) {
+  return {(outer.width - inner.width) / 2, (outer.height - inner.height) / 2};
+}
+
+int GraphModeForItem(int item) {
+  return item == 0 ? 0 : 1;
+}
+
+std::string MainCaption(std::string_view appTitle, std::string_view openFile) {
+  std::string caption(appTitle);
+  if (!openFile.empty()) {
+    caption += " - ";
+    caption += openFile;
+  }
+  return caption;
+}
+
+std::vector<int> CursorSteps(ArrowKey key, bool ctrl) {
+  if (key == ArrowKey::Other) return {};
+  const int dir = key == ArrowKey::Left ? -1 : 1;
+  if (ctrl) return {dir, 20 * dir};
+  return {dir};
+}
+
+}  // namespace orv

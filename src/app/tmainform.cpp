@@ -1,0 +1,268 @@
+#include "app/tmainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "app/catalogue.h"
+#include "app/imagecontrol_qt.h"
+#include "app/mainrules.h"
+#include "app/pictures_qt.h"
+#include "app/services_qt.h"
+#include "app/taboutbox.h"
+
+namespace orv {
+
+namespace {
+constexpr QSize kInitialClient(1076, 706);
+constexpr QSize kGraphBitmap(4000, 1500);
+constexpr const char* kManual = "Z9917305.pdf";
+}  // namespace
+
+TMainForm::TMainForm(Program& program, QWidget* parent) : QMainWindow(parent), program_(program) {
+  setObjectName("MainForm");
+  setWindowIcon(ProgramIcon());
+  BuildToolBar();
+  BuildMenu();
+  BuildWorkArea();
+  FormCreate();
+  // The key preview: every key pressed in this window passes AnyKeyDown first.
+  qApp->installEventFilter(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate() {
+  // Keep the splash on the screen while the program settles: wait until the tick count in
+  // whole seconds has moved on by two (one to two seconds).
+  Clock& clock = program_.services.clock;
+  const std::uint64_t startSecond = clock.TickMs() / 1000;
+  while (clock.TickMs() / 1000 < startSecond + 2)
+    clock.SleepMs(20);
+
+  setWindowTitle(ToQ(Msg(msgAppTitle)));
+  image1_->SetBitmapSize(kGraphBitmap);
+  scrollBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  ApplyCaptions();
+
+  program_.dataLoaded = false;
+  program_.openFile.clear();
+  for (std::string_view name : kGraphCommandControls)
+    SetControlEnabled(name, false);
+  SetControlEnabled(kGraphType2Control, false);
+  gridButton_->setChecked(false);
+  gridMenu_->setChecked(false);
+  cursorWindowOpen_ = false;
+
+  const StartEnvironment& env = program_.env;
+  program_.folders = ResolveFolders(env.workingDir, env.appDataSet ? env.appData.c_str() : nullptr,
+                                    env.xdgDataHomeSet ? env.xdgDataHome.c_str() : nullptr,
+                                    env.homeSet ? env.home.c_str() : nullptr);
+  EnsureUserFolders(program_.folders);
+  ReadStoreFile(program_.folders.storePath, program_.settings, program_.services.boxes);
+
+  colorButton_->setChecked(program_.settings.colorToggle);
+  gridButton_->setChecked(program_.settings.gridToggle);
+  graphTypeBox_->setCurrentIndex(program_.settings.graphMode == 0 ? 0 : 1);
+
+  resize(kInitialClient.width(), kInitialClient.height() + menuBar()->sizeHint().height());
+  FormResize();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    FormShow();
+  }
+}
+
+void TMainForm::FormShow() {
+  // The stored port selection is applied here once the link layer exists.
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    CloseWin();
+  }
+  event->accept();
+}
+
+void TMainForm::CloseWin() {
+  program_.dataLoaded = false;
+  SaveStoreFile(program_.folders.storePath, program_.settings, program_.services.boxes);
+  // Vanish at once; what remains of the teardown happens out of sight.
+  hide();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TMainForm::FormResize() {
+  if (WindowTooSmall(width(), height())) {
+    image1_->hide();
+    warningLabel_->show();
+    warningLabel_->raise();
+    tooSmall_ = true;
+    return;
+  }
+  tooSmall_ = false;
+  warningLabel_->hide();
+  // The client area of the form reaches up to the top of the tool bar.
+  const Size box = ScrollBoxSize(work_->width(), work_->height() + toolBar_->height());
+  scrollBox_->setGeometry(0, 0, std::max(box.width, 0), std::max(box.height, 0));
+  const QSize view = scrollBox_->viewport()->size();
+  scrollContent_->resize(view);
+  image1_->setGeometry(0, 0, view.width(), view.height());
+  image1_->show();
+  const Point at = CentreIn({view.width(), view.height()}, {image2_->width(), image2_->height()});
+  image2_->move(at.x, at.y);
+  image2_->raise();
+}
+
+void TMainForm::MenuKeysOnOff(bool on) {
+  for (std::string_view name : kEcuCommandControls)
+    SetControlEnabled(name, on);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this) return false;
+  // The menu bar keeps its own keyboard navigation.
+  if (qobject_cast<QMenuBar*>(widget) != nullptr) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  return AnyKeyDown(key->key(), key->modifiers());
+}
+
+bool TMainForm::AnyKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  // Modifier keys alone and Alt combinations belong to the menu.
+  if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+      (modifiers & Qt::AltModifier))
+    return false;
+  if (cursorWindowOpen_) {
+    const ArrowKey arrow = key == Qt::Key_Left    ? ArrowKey::Left
+                           : key == Qt::Key_Right ? ArrowKey::Right
+                                                  : ArrowKey::Other;
+    for (int step : CursorSteps(arrow, modifiers & Qt::ControlModifier))
+      emit CursorStep(step);
+  }
+  return true;
+}
+
+void TMainForm::FileExit() {
+  close();
+}
+
+// ECU windows; each is opened here once its window exists.
+void TMainForm::BlockDataClick() {}
+void TMainForm::BlockInformClick() {}
+void TMainForm::BlockErrorMenuClick() {}
+void TMainForm::SetInstrClick() {}
+void TMainForm::BlockSetInputMenuClick() {}
+void TMainForm::BlockSetEngineMenuClick() {}
+void TMainForm::BlockShowLoadProfile3DClick() {}
+void TMainForm::MakeReport() {}
+
+// Recorded data commands; each is opened here once its window exists.
+void TMainForm::FileOpenMenuClick() {}
+void TMainForm::FileRenameMenuClick() {}
+void TMainForm::FileTxtMakeMenuClick() {}
+void TMainForm::PrintGraph() {}
+void TMainForm::GraphSetMenuClick() {}
+void TMainForm::SetGraphClick() {}
+void TMainForm::FileParamMenuClick() {}
+
+void TMainForm::TimeSetClick() {
+  if (!program_.dataLoaded) return;
+}
+
+void TMainForm::PreviewClick() {
+  if (!program_.dataLoaded) return;
+}
+
+void TMainForm::PrintSetupClick() {
+  program_.services.dialogs.PrinterSetup();
+}
+
+void TMainForm::SetkaClick() {
+  bool& on = program_.settings.gridToggle;
+  on = !on;
+  gridButton_->setChecked(on);
+  gridMenu_->setChecked(on);
+}
+
+void TMainForm::ChangeColorClick() {
+  bool& on = program_.settings.colorToggle;
+  on = !on;
+  colorButton_->setChecked(on);
+  colorMenu_->setChecked(on);
+}
+
+void TMainForm::CursorClick() {
+  cursorWindowOpen_ = cursorButton_->isChecked();
+  if (!cursorWindowOpen_) {
+    mainCursor_->hide();
+    return;
+  }
+  // The cursor line starts at the left edge of the plot area.
+  mainCursor_->setGeometry(0, 0, 2, image1_->height());
+  mainCursor_->show();
+  mainCursor_->raise();
+}
+
+void TMainForm::CursorClickMenu() {
+  cursorWindowOpen_ = !cursorWindowOpen_;
+  cursorButton_->setChecked(cursorWindowOpen_);
+  CursorClick();
+}
+
+void TMainForm::ChangeGraphType() {
+  if (program_.dataLoaded) {
+    program_.settings.graphMode =
+        static_cast<std::uint8_t>(GraphModeForItem(graphTypeBox_->currentIndex()));
+  }
+  FormResize();
+}
+
+void TMainForm::GraphType1MenuClick() {
+  graphType1Menu_->setChecked(true);
+  graphTypeBox_->setCurrentIndex(0);
+  ChangeGraphType();
+}
+
+void TMainForm::GraphType2MenuClick() {
+  graphType2Menu_->setChecked(true);
+  graphTypeBox_->setCurrentIndex(1);
+  ChangeGraphType();
+}
+
+void TMainForm::HelpHelpMenuClick() {
+  program_.services.shell.Open(program_.folders.programDir / kManual);
+}
+
+void TMainForm::SpeedButton17Click() {
+  HelpHelpMenuClick();
+}
+
+void TMainForm::HelpAboutMenuClick() {
+  TAboutBox box(program_, this);
+  box.exec();
+}
+
+}  // namespace orv

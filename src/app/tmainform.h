@@ -1,0 +1,124 @@
+#pragma once
+// The main window: menu, tool bar and the chart area. It owns the program-wide state for the
+// life of the process and opens every other window.
+
+#include <QMainWindow>
+#include <string_view>
+
+#include "app/program.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
+
+namespace orv {
+
+class ImageControl;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Runs the creation steps: the start-up pause, captions, records, folders and settings.
+  explicit TMainForm(Program& program, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  Program& program() { return program_; }
+
+  // Enables or disables the nine ECU commands together.
+  void MenuKeysOnOff(bool on);
+
+  bool TooSmall() const { return tooSmall_; }
+  bool CursorWindowOpen() const { return cursorWindowOpen_; }
+
+  // Command handlers.
+  void FileExit();
+  void BlockDataClick();
+  void BlockInformClick();
+  void BlockErrorMenuClick();
+  void SetInstrClick();
+  void BlockSetInputMenuClick();
+  void BlockSetEngineMenuClick();
+  void BlockShowLoadProfile3DClick();
+  void MakeReport();
+  void FileOpenMenuClick();
+  void FileRenameMenuClick();
+  void FileTxtMakeMenuClick();
+  void PrintGraph();
+  void GraphSetMenuClick();
+  void SetGraphClick();
+  void TimeSetClick();
+  void PreviewClick();
+  void FileParamMenuClick();
+  void PrintSetupClick();
+  void SetkaClick();
+  void ChangeColorClick();
+  void CursorClick();
+  void CursorClickMenu();
+  void ChangeGraphType();
+  void GraphType1MenuClick();
+  void GraphType2MenuClick();
+  void HelpHelpMenuClick();
+  void SpeedButton17Click();
+  void HelpAboutMenuClick();
+  void FormResize();
+  // The key preview; true when the key was consumed.
+  bool AnyKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+ signals:
+  // The cursor window moves its cursor by this many steps (negative: to the left).
+  void CursorStep(int steps);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void CloseWin();
+
+  // Building the controls (tmainform_layout.cpp).
+  void BuildToolBar();
+  void BuildMenu();
+  void BuildWorkArea();
+  void ApplyCaptions();
+  QToolButton* AddToolButton(const char* name, const QString& face, int width);
+  QAction* AddMenuItem(QMenu* menu, const char* name, const QKeySequence& shortcut,
+                       void (TMainForm::*handler)());
+  void SetControlEnabled(std::string_view name, bool on);
+
+  Program& program_;
+  bool tooSmall_ = false;
+  bool cursorWindowOpen_ = false;
+  bool shownOnce_ = false;
+  bool closed_ = false;
+
+  QToolBar* toolBar_ = nullptr;
+  QToolButton* gridButton_ = nullptr;    // SpeedButton7
+  QToolButton* colorButton_ = nullptr;   // SpeedButton13
+  QToolButton* cursorButton_ = nullptr;  // CursorButton
+  QComboBox* graphTypeBox_ = nullptr;
+  QAction* gridMenu_ = nullptr;   // GraphSetkaMenu
+  QAction* colorMenu_ = nullptr;  // GraphColorMenu
+  QAction* graphType1Menu_ = nullptr;
+  QAction* graphType2Menu_ = nullptr;
+  QActionGroup* graphTypeGroup_ = nullptr;
+  QWidget* work_ = nullptr;  // the client area below the tool bar
+  QScrollArea* scrollBox_ = nullptr;
+  QWidget* scrollContent_ = nullptr;
+  ImageControl* image1_ = nullptr;
+  QLabel* image2_ = nullptr;
+  QFrame* mainCursor_ = nullptr;
+  QLabel* warningLabel_ = nullptr;
+};
+
+}  // namespace orv

@@ -1,0 +1,105 @@
+#pragma once
+// The services through which the program talks to the user and the desktop. The windows get
+// them from the Program object; the program installs the Qt ones, tests install recorders.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// The four kinds of message box. Every box has a single OK button.
+enum class MsgStyle {
+  Error,             // read and write failures, no answer from the ECU
+  Warning,           // files of the wrong kind, a replaced parameter list
+  ErrorSystemModal,  // failures of the ECU link, the port, the server and the report
+  InfoSystemModal,   // the text export finished
+};
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // Body and caption are UTF-8. Returns when the user has closed the box.
+  virtual void Show(std::string_view body, std::string_view caption, MsgStyle style) = 0;
+};
+
+// Remembers every box instead of showing it.
+class RecordingMessageBoxes final : public MessageBoxes {
+ public:
+  struct Box {
+    std::string body;
+    std::string caption;
+    MsgStyle style;
+  };
+  void Show(std::string_view body, std::string_view caption, MsgStyle style) override {
+    boxes.push_back({std::string(body), std::string(caption), style});
+  }
+  std::vector<Box> boxes;
+};
+
+// The desktop shell: open a document with its default application, open a folder in the
+// file browser. Results are not reported, as a missing viewer is not the program's fault.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  virtual void Open(const std::filesystem::path& document) = 0;
+  virtual void Explore(const std::filesystem::path& folder) = 0;
+};
+
+class RecordingShell final : public Shell {
+ public:
+  void Open(const std::filesystem::path& document) override { opened.push_back(document); }
+  void Explore(const std::filesystem::path& folder) override { explored.push_back(folder); }
+  std::vector<std::filesystem::path> opened;
+  std::vector<std::filesystem::path> explored;
+};
+
+// File and printer dialogs. A filter is a description and a pattern, e.g. {"Data file", "*.dat"}.
+struct FileFilter {
+  std::string description;
+  std::string pattern;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Empty result when the user cancels.
+  virtual std::optional<std::filesystem::path> OpenFileName(std::string_view title,
+                                                            const std::vector<FileFilter>& filters,
+                                                            const std::filesystem::path& start) = 0;
+  virtual std::optional<std::filesystem::path> SaveFileName(std::string_view title,
+                                                            const std::vector<FileFilter>& filters,
+                                                            const std::filesystem::path& start) = 0;
+  // The system's printer setup; true when the user confirmed.
+  virtual bool PrinterSetup() = 0;
+};
+
+// Answers dialogs from a script: each call takes the next prepared answer (none = cancel).
+class ScriptedDialogs final : public Dialogs {
+ public:
+  std::optional<std::filesystem::path> OpenFileName(std::string_view title,
+                                                    const std::vector<FileFilter>& filters,
+                                                    const std::filesystem::path& start) override;
+  std::optional<std::filesystem::path> SaveFileName(std::string_view title,
+                                                    const std::vector<FileFilter>& filters,
+                                                    const std::filesystem::path& start) override;
+  bool PrinterSetup() override {
+    ++printerSetupCalls;
+    return printerSetupAnswer;
+  }
+
+  std::vector<std::optional<std::filesystem::path>> openAnswers;
+  std::vector<std::optional<std::filesystem::path>> saveAnswers;
+  bool printerSetupAnswer = false;
+  int printerSetupCalls = 0;
+  struct Asked {
+    std::string title;
+    std::vector<FileFilter> filters;
+    std::filesystem::path start;
+  };
+  std::vector<Asked> asked;
+};
+
+}  // namespace orv

@@ -1,0 +1,40 @@
+#pragma once
+// A program on recording services and a fake clock, with its per-user folder in a fresh
+// temporary folder: what a window test starts from.
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "app/program.h"
+#include "temp_dir.h"
+
+namespace orv::test {
+
+class ProgramFixture : public ::testing::Test {
+ protected:
+  ProgramFixture();
+
+  std::filesystem::path UserDir() const { return appData.path() / "HalvoDadidu" / "ORV"; }
+  std::filesystem::path StorePath() const { return UserDir() / "store"; }
+
+  TempDir appData;
+  TempDir workDir;
+  RecordingMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  RecordingShell shell;
+  FakeClock clock;
+  std::unique_ptr<Program> program;
+};
+
+// The child of `parent` with this object name and type; fails the test when there is none.
+template <typename T>
+T* Find(QObject* parent, const char* name) {
+  T* found = parent->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(found, nullptr) << "no control " << name;
+  return found;
+}
+
+}  // namespace orv::test

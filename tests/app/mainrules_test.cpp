@@ -1,0 +1,64 @@
+#include "app/mainrules.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(MainRules, WindowIsTooSmallBelow640By480) {
+  struct Case {
+    int w, h;
+    bool small;
+  };
+  for (const auto& c : {Case{639, 700, true}, Case{640, 480, false}, Case{640, 479, true},
+                        Case{1920, 1080, false}, Case{0, 0, true}}) {
+    EXPECT_EQ(WindowTooSmall(c.w, c.h), c.small) << c.w << "x" << c.h;
+  }
+}
+
+TEST(MainRules, StartPictureIsCentredAndTooLargeOnesGoUpAndLeft) {
+  EXPECT_EQ(CentreIn({1000, 600}, {560, 330}).x, 220);
+  EXPECT_EQ(CentreIn({1000, 600}, {560, 330}).y, 135);
+  EXPECT_LT(CentreIn({400, 200}, {560, 330}).x, 0);
+  EXPECT_LT(CentreIn({400, 200}, {560, 330}).y, 0);
+}
+
+TEST(MainRules, ScrollBoxLeavesRoomForFrameAndToolBar) {
+  const Size s = ScrollBoxSize(1076, 706);
+  EXPECT_EQ(s.width, 1070);
+  EXPECT_EQ(s.height, 646);
+}
+
+TEST(MainRules, ArrowKeysMoveTheCursorOneOrTwentyOneSteps) {
+  struct Case {
+    ArrowKey key;
+    bool ctrl;
+    std::vector<int> steps;
+  };
+  const Case cases[] = {{ArrowKey::Left, false, {-1}},
+                        {ArrowKey::Left, true, {-1, -20}},
+                        {ArrowKey::Right, false, {1}},
+                        {ArrowKey::Right, true, {1, 20}},
+                        {ArrowKey::Other, true, {}}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CursorSteps(c.key, c.ctrl), c.steps);
+}
+
+TEST(MainRules, GraphModeAndCaption) {
+  EXPECT_EQ(GraphModeForItem(0), 0);
+  EXPECT_EQ(GraphModeForItem(1), 1);
+  EXPECT_EQ(GraphModeForItem(5), 1);
+  EXPECT_EQ(MainCaption("VNA-ORV", ""), "VNA-ORV");
+  EXPECT_EQ(MainCaption("VNA-ORV", "C:\\data\\run1.dat"), "VNA-ORV - C:\\data\\run1.dat");
+}
+
+TEST(MainRules, EcuSwitchLeavesSetupWindowsAlone) {
+  for (std::string_view always :
+       {"BlockSetInputMenu", "SpeedButton12", "BlockSetEngineMenu", "BlockShowLoadProfile3D"}) {
+    for (std::string_view name : kEcuCommandControls)
+      EXPECT_NE(name, always);
+  }
+}
+
+}  // namespace
+}  // namespace orv

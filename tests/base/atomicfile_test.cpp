@@ -1,0 +1,135 @@
+#include "base/atomicfile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ToBytes(std::string_view s) {
+  return Bytes(s.begin(), s.end());
+}
+
+void Put(const fs::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class AtomicFileTest : public testing::Test {
+ protected:
+  test::TempDir dir_;
+  fs::path file_ = dir_.path() / "store.dat";
+};
+
+TEST_F(AtomicFileTest, WriteReplacesTheFileAndLeavesNoTemporary) {
+  Put(file_, "a longer old content");
+  ASSERT_TRUE(WriteFileAtomic(file_, ToBytes("new")));
+  EXPECT_EQ(Contents(file_), "new");
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"store.dat"});
+
+  ASSERT_TRUE(WriteFileAtomic(file_, {}));
+  EXPECT_EQ(fs::file_size(file_), 0u);
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"store.dat"});
+}
+
+TEST_F(AtomicFileTest, WriteCreatesAMissingFile) {
+  const Bytes bytes = {0, 1, 0xFF, '\n', 0};
+  ASSERT_TRUE(WriteFileAtomic(file_, bytes));
+  EXPECT_EQ(ReadFileHead(file_, 100), bytes);
+}
+
+TEST_F(AtomicFileTest, WriteWhereNoFileCanBeMadeFails) {
+  Put(dir_.path() / "plain", "x");
+  for (const fs::path& target :
+       {dir_.path() / "missing" / "store.dat", dir_.path() / "plain" / "store.dat"}) {
+    SCOPED_TRACE(target);
+    EXPECT_FALSE(WriteFileAtomic(target, ToBytes("new")));
+  }
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"plain"});
+  EXPECT_EQ(Contents(dir_.path() / "plain"), "x");
+}
+
+// The temporary name is unique: what an earlier, interrupted write left beside the target does
+// not stand in the way.
+TEST_F(AtomicFileTest, LeftoversBesideTheTargetDoNotBlockAWrite) {
+  Put(file_, "old");
+  fs::create_directory(dir_.path() / "store.dat.tmp~");
+  Put(dir_.path() / "store.dat.XXXXXX", "stale");
+  ASSERT_TRUE(WriteFileAtomic(file_, ToBytes("new")));
+  EXPECT_EQ(Contents(file_), "new");
+  EXPECT_EQ(Names(dir_.path()),
+            (std::vector<std::string>{"store.dat", "store.dat.XXXXXX", "store.dat.tmp~"}));
+}
+
+// The temporary file is written but cannot replace the target (a folder in its place): it is
+// removed again, and the folder with its contents is left alone.
+TEST_F(AtomicFileTest, FailedRenameRemovesTheTemporary) {
+  fs::create_directory(file_);
+  Put(file_ / "inside", "keep");
+  EXPECT_FALSE(WriteFileAtomic(file_, ToBytes("new")));
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"store.dat"});
+  EXPECT_EQ(Contents(file_ / "inside"), "keep");
+}
+
+TEST_F(AtomicFileTest, WriteIntoReadOnlyFolderFails) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  Put(file_, "old");
+  fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  const bool written = WriteFileAtomic(file_, ToBytes("new"));
+  fs::permissions(dir_.path(), fs::perms::owner_all);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(Contents(file_), "old");
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"store.dat"});
+}
+
+TEST_F(AtomicFileTest, ReadFileHeadStopsAtTheCap) {
+  Put(file_, "0123456789");
+  struct Case {
+    std::size_t maxBytes;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {0, ""}, {4, "0123"}, {10, "0123456789"}, {11, "0123456789"}, {4096, "0123456789"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxBytes);
+    const auto bytes = ReadFileHead(file_, c.maxBytes);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, ToBytes(c.want));
+  }
+}
+
+TEST_F(AtomicFileTest, ReadFileHeadFailsOnFolderOrMissingFile) {
+  EXPECT_FALSE(ReadFileHead(dir_.path(), 16).has_value());
+  EXPECT_FALSE(ReadFileHead(dir_.path() / "missing", 16).has_value());
+  Put(file_, "");
+  EXPECT_EQ(ReadFileHead(file_, 16), Bytes{});  // empty but readable is not a failure
+}
+
+}  // namespace
+}  // namespace orv
