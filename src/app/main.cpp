@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     QApplication::setApplicationName("VNA-ORV");
-    QApplication::setApplicationDisplayName("VNA-ORV");
 
     orv::QtMessageBoxes boxes;
     orv::QtDialogs dialogs;
