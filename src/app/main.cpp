@@ -8,6 +8,8 @@
 #include "app/services_qt.h"
 #include "app/tmainform.h"
 #include "app/tsplashform.h"
+#include "link/comdevice.h"
+#include "link/commportdriver_qt.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -25,6 +27,13 @@ int main(int argc, char** argv) {
     orv::SteadyClock clock;
     orv::Program program({boxes, dialogs, shell, clock}, orv::StartEnvironment::FromProcess(),
                          QCoreApplication::applicationFilePath().toStdString());
+
+    // COMn is the per-user folder's ports/comN link when there is one, else the n-th serial
+    // port of the machine; the folder is known once the main window has read it.
+    program.makePort = [](orv::Program& p) -> std::unique_ptr<orv::PortDriver> {
+      return std::make_unique<orv::TCommPortDriver>(
+          [&p](int port) { return orv::ComDevicePath(p.folders.userDir, port); });
+    };
 
     orv::TMainForm mainForm(program);
     splash.close();

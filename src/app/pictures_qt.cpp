@@ -148,4 +148,67 @@ QIcon ProgramIcon() {
   return QIcon(pm);
 }
 
+QPixmap MarkPicture(Mark mark, int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(1, 1, size - 2, size - 2);
+  QFont f("DejaVu Sans");
+  f.setBold(true);
+  f.setPixelSize(static_cast<int>(size * 0.62));
+  p.setFont(f);
+  switch (mark) {
+    case Mark::Stop: {  // a red octagon
+      QPolygonF oct;
+      for (int i = 0; i < 8; ++i) {
+        const double a = (22.5 + 45.0 * i) * 3.14159265358979 / 180.0;
+        oct << QPointF(r.center().x() + r.width() / 2 * std::cos(a),
+                       r.center().y() + r.height() / 2 * std::sin(a));
+      }
+      p.setPen(QPen(Qt::white, 1.5));
+      p.setBrush(QColor(200, 20, 20));
+      p.drawPolygon(oct);
+      p.setPen(QPen(Qt::white, size / 8.0));
+      p.drawLine(QPointF(r.left() + r.width() * 0.25, r.center().y()),
+                 QPointF(r.right() - r.width() * 0.25, r.center().y()));
+      break;
+    }
+    case Mark::Question:
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(40, 100, 200));
+      p.drawEllipse(r);
+      p.setPen(Qt::white);
+      p.drawText(r, Qt::AlignCenter, "?");
+      break;
+    case Mark::Check:
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(30, 150, 60));
+      p.drawEllipse(r);
+      p.setPen(QPen(Qt::white, size / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPolyline(
+          QPolygonF({QPointF(r.left() + r.width() * 0.25, r.center().y()),
+                     QPointF(r.left() + r.width() * 0.43, r.bottom() - r.height() * 0.27),
+                     QPointF(r.right() - r.width() * 0.22, r.top() + r.height() * 0.28)}));
+      break;
+    case Mark::Frame:  // a serial connector seen from the front
+      p.setPen(QPen(QColor(60, 60, 60), 2));
+      p.setBrush(QColor(200, 200, 205));
+      p.drawRoundedRect(r.adjusted(2, r.height() * 0.25, -2, -r.height() * 0.25), 4, 4);
+      p.setBrush(QColor(60, 60, 60));
+      for (int i = 0; i < 5; ++i)
+        p.drawEllipse(QPointF(r.left() + r.width() * (0.2 + 0.15 * i), r.center().y()), 1.5, 1.5);
+      break;
+    case Mark::LinkLost:  // a warning triangle
+      p.setPen(QPen(QColor(120, 0, 0), 2));
+      p.setBrush(QColor(255, 210, 0));
+      p.drawPolygon(QPolygonF({QPointF(r.center().x(), r.top()), QPointF(r.right(), r.bottom()),
+                               QPointF(r.left(), r.bottom())}));
+      p.setPen(QColor(120, 0, 0));
+      p.drawText(r.adjusted(0, r.height() * 0.2, 0, 0), Qt::AlignCenter, "!");
+      break;
+  }
+  return pm;
+}
+
 }  // namespace orv

@@ -10,9 +10,13 @@ namespace orv {
 
 enum class Glyph { Open, Print, PrinterSetup, PageSetup, Grid, Preview, Exit };
 
+// Status marks of the port search and the link-lost window.
+enum class Mark { Stop, Question, Check, Frame, LinkLost };
+
 QPixmap StartPicture(QSize size);
 QPixmap SplashPicture(QSize size);
 QIcon ToolGlyph(Glyph glyph);
 QIcon ProgramIcon();
+QPixmap MarkPicture(Mark mark, int size);
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 // it to each window it opens.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "app/verinfo.h"
 #include "base/clock.h"
 #include "base/services.h"
+#include "link/exchange.h"
+#include "link/portdriver.h"
 
 namespace orv {
 
@@ -49,6 +52,13 @@ class Program {
   AppFolders folders;
   bool dataLoaded = false;  // a data log file is open
   std::string openFile;     // its full path while one is open
+
+  // Makes the serial port driver at start; the program makes the real one, tests a simulated
+  // one. Without it the program runs with no link to the ECU.
+  std::function<std::unique_ptr<PortDriver>(Program&)> makePort;
+  std::unique_ptr<PortDriver> port;
+  // The one request/reply exchange with the ECU and its state.
+  Exchange exchange{services.boxes};
 };
 
 }  // namespace orv

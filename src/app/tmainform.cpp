@@ -21,6 +21,9 @@
 #include "app/pictures_qt.h"
 #include "app/services_qt.h"
 #include "app/taboutbox.h"
+#include "link/portselect.h"
+#include "link/tcomerrorform.h"
+#include "link/tfindcomform.h"
 
 namespace orv {
 
@@ -41,9 +44,25 @@ TMainForm::TMainForm(Program& program, QWidget* parent) : QMainWindow(parent), p
   qApp->installEventFilter(this);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  program_.exchange.SetLinkLostView(nullptr);
+  program_.exchange.SetPort(nullptr);
+}
 
 void TMainForm::FormCreate() {
+  // The serial port driver, configured for the ECU line; the port is chosen at first show.
+  if (program_.makePort) program_.port = program_.makePort(program_);
+  if (PortDriver* port = program_.port.get()) {
+    port->SetBaudRateValue(38400);
+    port->SetOutBufSize(128);
+    port->SetPollingDelay(5);
+    port->SetInputTimeout(10);
+    port->SetOutputTimeout(0);
+  }
+  program_.exchange.SetPort(program_.port.get());
+  linkLost_ = std::make_unique<LinkLostWindows>(this);
+  program_.exchange.SetLinkLostView(linkLost_.get());
+
   // Keep the splash on the screen while the program settles: wait until the tick count in
   // whole seconds has moved on by two (one to two seconds).
   Clock& clock = program_.services.clock;
@@ -90,7 +109,32 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
-  // The stored port selection is applied here once the link layer exists.
+  SelectCOMPort();
+}
+
+void TMainForm::SelectCOMPort() {
+  const int selection = program_.settings.portSelection;
+  PortDriver* port = program_.port.get();
+  if (selection == 0) {
+    // No communication server to talk to yet: as if it were not running.
+    program_.services.boxes.Show(Msg(msgErrServerNotStarted), Msg(msgErrGeneric),
+                                 MsgStyle::ErrorSystemModal);
+    MenuKeysOnOff(false);
+    return;
+  }
+  if (port == nullptr) {
+    MenuKeysOnOff(false);
+    return;
+  }
+  if (selection == 1) {
+    TFindCOMForm find(
+        *port, program_.services.boxes, [this](bool on) { MenuKeysOnOff(on); }, this);
+    find.exec();
+    return;
+  }
+  port->Disconnect();
+  SetCommPort(*port, selection - 2, program_.settings.inputTimeoutMs, program_.services.boxes,
+              [this](bool on) { MenuKeysOnOff(on); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -104,8 +148,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::CloseWin() {
   program_.dataLoaded = false;
   SaveStoreFile(program_.folders.storePath, program_.settings, program_.services.boxes);
+  program_.exchange.CloseLinkLostWindow();
   // Vanish at once; what remains of the teardown happens out of sight.
   hide();
+  if (program_.port) program_.port->Disconnect();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

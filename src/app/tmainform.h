@@ -3,6 +3,7 @@
 // life of the process and opens every other window.
 
 #include <QMainWindow>
+#include <memory>
 #include <string_view>
 
 #include "app/program.h"
@@ -20,6 +21,7 @@ class QToolButton;
 namespace orv {
 
 class ImageControl;
+class LinkLostWindows;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -33,6 +35,8 @@ class TMainForm : public QMainWindow {
 
   // Enables or disables the nine ECU commands together.
   void MenuKeysOnOff(bool on);
+  // Applies the stored port choice: the server, the port search, or a named port.
+  void SelectCOMPort();
 
   bool TooSmall() const { return tooSmall_; }
   bool CursorWindowOpen() const { return cursorWindowOpen_; }
@@ -97,6 +101,7 @@ class TMainForm : public QMainWindow {
   void SetControlEnabled(std::string_view name, bool on);
 
   Program& program_;
+  std::unique_ptr<LinkLostWindows> linkLost_;
   bool tooSmall_ = false;
   bool cursorWindowOpen_ = false;
   bool shownOnce_ = false;

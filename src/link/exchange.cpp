@@ -1,0 +1,128 @@
+#include "link/exchange.h"
+
+#include <algorithm>
+
+#include "app/catalogue.h"
+#include "link/portdriver.h"
+
+namespace orv {
+
+std::uint8_t Checksum8(const std::uint8_t* bytes, std::size_t n) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    sum += bytes[i];
+  return static_cast<std::uint8_t>(sum & 0xFF);
+}
+
+std::string_view ReplyErrorText(std::uint8_t errorByte) {
+  switch (errorByte) {
+    case 0x1F:
+      return Msg(msgReplyChecksum);
+    case 0x2F:
+      return Msg(msgReplyIncorrectCommand);
+    case 0x3F:
+      return Msg(msgReplyCanceled);
+    case 0x4F:
+      return Msg(msgReplyPackage);
+    case 0x5F:
+      return Msg(msgReplyUnsync);
+    case 0x6F:
+      return Msg(msgReplyAccess);
+    default:
+      return {};
+  }
+}
+
+void Exchange::SetRequest(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                          std::uint8_t b4) {
+  request = {b0, b1, b2, b3, b4, 0};
+}
+
+bool Exchange::ComSendReceive(int requestLength, unsigned count, std::uint8_t expectedStatus,
+                              int statusPosition, bool showLinkLost) {
+  // An exchange asked for from inside the open "cannot transfer" box (a timer of a polling
+  // window) fails at once: one box at a time.
+  if (holding_) return false;
+
+  // Whatever the caller asks, the request and the reply stay inside their buffers.
+  const auto checksumAt =
+      static_cast<std::size_t>(std::clamp(requestLength, 1, static_cast<int>(kRequestSize))) - 1;
+  count = std::min<unsigned>(count, kReplyBufferSize - kRequestSize);
+  if (statusPosition < 0 || static_cast<unsigned>(statusPosition) >= std::max(count, 1u))
+    statusPosition = 0;
+
+  bool lastNoReply = false;
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    request[checksumAt] = Checksum8(request.data(), checksumAt);
+    const std::uint32_t written =
+        port_ != nullptr ? port_->SendData(request.data(), kRequestSize) : 0;
+    if (written == 0) {
+      ReportTransferFailure();
+      return false;
+    }
+    const Attempt result = TryOnce(count, expectedStatus, statusPosition);
+    if (result == Attempt::Good) {
+      if (LinkLostShown) {
+        ResendChannels = true;
+        CloseLinkLostWindow();
+      }
+      return true;
+    }
+    lastNoReply = result == Attempt::NoReply;
+  }
+
+  if (lastNoReply) {
+    LastExchangeError = Msg(msgErrLinkLost);
+  } else if (!ChecksumGood) {
+    LastExchangeError = Msg(msgReplyChecksum);
+  }
+  if (!LinkLostShown && showLinkLost) {
+    LinkLostShown = true;
+    if (linkLostView_ != nullptr) linkLostView_->ShowLinkLost(LastExchangeError);
+  }
+  return false;
+}
+
+Exchange::Attempt Exchange::TryOnce(unsigned count, std::uint8_t expectedStatus,
+                                    int statusPosition) {
+  const std::size_t total = count + kRequestSize;
+  // Bytes of an earlier reply must not pass for this one.
+  std::fill(reply.begin(), reply.end(), std::uint8_t{0});
+  // The reply may start as late as the line needs for echo and answer, plus the time-out.
+  const std::uint32_t firstByteMs =
+      ((static_cast<std::uint32_t>(total)) >> 1) + 5 + port_->InputTimeout();
+  const std::uint32_t got =
+      port_->ReadReply(reply.data(), static_cast<std::uint32_t>(total), firstByteMs);
+  if (got == 0 || got == kRequestSize) return Attempt::NoReply;
+
+  const std::uint8_t status = reply[kRequestSize + static_cast<std::size_t>(statusPosition)];
+  if (status != expectedStatus) {
+    const std::string_view text = ReplyErrorText(reply[kRequestSize]);
+    if (!text.empty()) LastExchangeError = text;
+    return Attempt::Failed;
+  }
+  ChecksumGood = true;
+  if (count > 1) {
+    unsigned sum = reply[kRequestSize];
+    for (std::size_t i = kRequestSize + 2; i < total; ++i)
+      sum += reply[i];
+    if (static_cast<std::uint8_t>(sum & 0xFF) != reply[kRequestSize + 1]) ChecksumGood = false;
+  }
+  // A reply cut short cannot be checked: it counts as one that failed its check.
+  if (got < total) ChecksumGood = false;
+  return ChecksumGood ? Attempt::Good : Attempt::Failed;
+}
+
+void Exchange::ReportTransferFailure() {
+  holding_ = true;
+  boxes_.Show(Msg(msgErrTransfer), Msg(msgErrComm), MsgStyle::ErrorSystemModal);
+  holding_ = false;
+}
+
+void Exchange::CloseLinkLostWindow() {
+  if (!LinkLostShown) return;
+  LinkLostShown = false;
+  if (linkLostView_ != nullptr) linkLostView_->CloseLinkLost();
+}
+
+}  // namespace orv

@@ -1,0 +1,94 @@
+#pragma once
+// One request to the ECU and its reply. Every service fills bytes 0 to 4 of the request, calls
+// ComSendReceive with the reply length and the status byte that marks success, and on success
+// reads the data bytes from the reply buffer before the next exchange overwrites them.
+//
+// Reply buffer layout: the 6 echoed request bytes, the status byte, the checksum byte (when the
+// reply length is 2 or more), then the data bytes d0, d1, ... from offset 8.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/services.h"
+
+namespace orv {
+
+class PortDriver;
+
+// The small always-on-top window that tells the user the ECU stopped answering.
+class LinkLostView {
+ public:
+  virtual ~LinkLostView() = default;
+  // Shows the window with this text; the text is not updated while it is open.
+  virtual void ShowLinkLost(const std::string& text) = 0;
+  virtual void CloseLinkLost() = 0;
+};
+
+inline constexpr std::size_t kRequestSize = 6;
+inline constexpr std::size_t kReplyBufferSize = 256;
+inline constexpr int kMaxAttempts = 20;
+
+// Sum of the bytes, modulo 256.
+std::uint8_t Checksum8(const std::uint8_t* bytes, std::size_t n);
+// The catalogue text for an ECU error byte; empty for a byte that is not an error code.
+std::string_view ReplyErrorText(std::uint8_t errorByte);
+
+class Exchange {
+ public:
+  explicit Exchange(MessageBoxes& boxes) : boxes_(boxes) {}
+
+  void SetPort(PortDriver* port) { port_ = port; }
+  PortDriver* Port() const { return port_; }
+  void SetLinkLostView(LinkLostView* view) { linkLostView_ = view; }
+
+  // Sends the request (its checksum written at requestLength - 1) and reads the reply, up to
+  // twenty attempts. True when a reply with the expected status and a good checksum arrived.
+  bool ComSendReceive(int requestLength, unsigned count, std::uint8_t expectedStatus,
+                      int statusPosition, bool showLinkLost);
+
+  // Fills bytes 0..4 of the request.
+  void SetRequest(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                  std::uint8_t b4);
+  // A 16-bit argument in bytes 3 (low) and 4 (high).
+  static std::array<std::uint8_t, 2> Le16(int value) {
+    const auto v = static_cast<std::uint16_t>(value);
+    return {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)};
+  }
+
+  // Data byte i of the last reply (reply offset 8 + i); 0 outside the buffer.
+  std::uint8_t D(std::size_t i) const { return 8 + i < reply.size() ? reply[8 + i] : 0; }
+  // u16(d[i], d[i+1]).
+  std::uint16_t D16(std::size_t i) const {
+    return static_cast<std::uint16_t>(D(i) | (D(i + 1) << 8));
+  }
+
+  // A service window that may have caused the link-lost window closes it as it closes.
+  void CloseLinkLostWindow();
+
+  // True while the "cannot transfer" box is open: polling windows start no exchange then,
+  // and an exchange asked for meanwhile fails at once without another box.
+  bool Holding() const { return holding_; }
+
+  std::array<std::uint8_t, kRequestSize> request{};
+  std::array<std::uint8_t, kReplyBufferSize> reply{};
+
+  std::string LastExchangeError;
+  bool LinkLostShown = false;
+  bool ChecksumGood = false;
+  bool ResendChannels = false;
+
+ private:
+  enum class Attempt { Good, NoReply, Failed };
+  Attempt TryOnce(unsigned count, std::uint8_t expectedStatus, int statusPosition);
+  void ReportTransferFailure();
+
+  MessageBoxes& boxes_;
+  PortDriver* port_ = nullptr;
+  LinkLostView* linkLostView_ = nullptr;
+  bool holding_ = false;
+};
+
+}  // namespace orv

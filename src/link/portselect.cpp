@@ -1,0 +1,66 @@
+#include "link/portselect.h"
+
+#include "app/catalogue.h"
+#include "link/portdriver.h"
+
+namespace orv {
+
+namespace {
+constexpr std::uint32_t kLineSpeed = 38400;
+constexpr std::uint32_t kProbeReplyBytes = 7;
+}  // namespace
+
+void SelectNPort(PortDriver& port, int k) {
+  port.SetPortAdr(k + 1);
+}
+
+bool SetCommPort(PortDriver& port, int k, int inputTimeoutMs, MessageBoxes& boxes,
+                 const std::function<void(bool)>& menuKeysOnOff) {
+  SelectNPort(port, k);
+  port.SetBaudRateValue(kLineSpeed);
+  port.SetInputTimeout(static_cast<std::uint32_t>(inputTimeoutMs));
+  port.SetOutputTimeout(static_cast<std::uint16_t>(inputTimeoutMs / 2));
+  port.PausePolling();
+  if (port.Connect()) {
+    menuKeysOnOff(true);
+    return true;
+  }
+  boxes.Show(MsgFormat(msgErrPortUnavailable, {std::int64_t{k + 1}}), Msg(msgErrPortOpen),
+             MsgStyle::ErrorSystemModal);
+  menuKeysOnOff(false);
+  return false;
+}
+
+AutodetectResult Autodetect(PortDriver& port,
+                            const std::function<void(int port, ProbeState)>& onRow) {
+  AutodetectResult result;
+  // A port left open by an earlier choice would keep its number and answer for every row.
+  port.Disconnect();
+  for (int n = 1; n <= kAutodetectPorts; ++n) {
+    auto set = [&](ProbeState state) {
+      result.rows[static_cast<std::size_t>(n - 1)] = state;
+      if (onRow) onRow(n, state);
+    };
+    set(ProbeState::Testing);
+    port.SetPortAdr(n);
+    port.SetBaudRateValue(kLineSpeed);
+    if (!port.Connect()) {
+      set(ProbeState::NotExisting);
+      port.Disconnect();
+      continue;
+    }
+    std::array<std::uint8_t, kProbeReplyBytes> answer{};
+    const bool written = port.SendData(kProbeRequest.data(), kProbeRequest.size()) != 0;
+    if (!written || port.ReadData(answer.data(), kProbeReplyBytes) == 0) {
+      set(ProbeState::NotConnected);
+      port.Disconnect();
+      continue;
+    }
+    set(ProbeState::Connected);
+    result.foundPort = n;
+    break;
+  }
+  return result;
+}
+
+}  // namespace orv

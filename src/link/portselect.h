@@ -1,0 +1,46 @@
+#pragma once
+// Turning the stored port choice into an open link: a port the user named, or the first of
+// COM1..COM8 on which the ECU answers the identification request.
+
+#include <array>
+#include <functional>
+
+#include "base/services.h"
+
+namespace orv {
+
+class PortDriver;
+
+// The driver's port becomes COM(k + 1).
+void SelectNPort(PortDriver& port, int k);
+
+// Opens COM(k + 1) at 38400 baud with the user's input time-out (and half of it for output).
+// The polling is paused for good, so no byte of a reply is lost between request and read.
+// On failure tells the user which port could not be opened. `menuKeysOnOff` gets the outcome.
+bool SetCommPort(PortDriver& port, int k, int inputTimeoutMs, MessageBoxes& boxes,
+                 const std::function<void(bool)>& menuKeysOnOff);
+
+inline constexpr int kAutodetectPorts = 8;
+
+enum class ProbeState {
+  NotTested,     // greyed, "Not tested."
+  Testing,       // question mark while the port is tried
+  NotExisting,   // stop sign, "Not existing."
+  NotConnected,  // question mark, "Existing, but not connected to ECU."
+  Connected,     // check mark, "Connected to ECU"
+};
+
+struct AutodetectResult {
+  std::array<ProbeState, kAutodetectPorts> rows{};
+  int foundPort = 0;  // 1..8, or 0 when no port answered
+};
+
+// Probes COM1..COM8 in order with the identification request and stops at the first port that
+// answers with at least one byte; that port stays open. `onRow` sees each row as it changes.
+AutodetectResult Autodetect(PortDriver& port,
+                            const std::function<void(int port, ProbeState)>& onRow);
+
+// The identification request as the probe sends it, checksum included.
+inline constexpr std::array<std::uint8_t, 6> kProbeRequest = {0x09, 0x80, 0x00, 0x00, 0x00, 0x89};
+
+}  // namespace orv

@@ -1,0 +1,84 @@
+#include "link/tcomerrorform.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/pictures_qt.h"
+#include "app/services_qt.h"
+
+namespace orv {
+
+namespace {
+constexpr int kWidth = 513;
+constexpr int kHeight = 88;
+constexpr int kBlinkMs = 500;
+}  // namespace
+
+TCOMErrorForm::TCOMErrorForm(const QString& text, QWidget* over)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName("COMErrorForm");
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFixedSize(kWidth, kHeight);
+  // The red outline.
+  setStyleSheet("TCOMErrorForm { background: white; border: 3px solid #d00000; }");
+  setAttribute(Qt::WA_StyledBackground);
+
+  errorImage_ = new QLabel(this);
+  errorImage_->setObjectName("ErrorImage");
+  errorImage_->setPixmap(MarkPicture(Mark::LinkLost, 36));
+  errorImage_->setAlignment(Qt::AlignCenter);
+  // Blinking must not move the panel below.
+  QSizePolicy keep = errorImage_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  errorImage_->setSizePolicy(keep);
+
+  auto* panel = new QFrame(this);
+  panel->setObjectName("Panel1");
+  panel->setStyleSheet("background: #d00000;");
+  auto* label = new QLabel(text, panel);
+  label->setObjectName("ErrorLabel");
+  label->setAlignment(Qt::AlignCenter);
+  label->setStyleSheet("color: white; font-weight: bold;");
+  auto* panelLayout = new QVBoxLayout(panel);
+  panelLayout->setContentsMargins(4, 2, 4, 2);
+  panelLayout->addWidget(label);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(3, 3, 3, 3);
+  layout->setSpacing(0);
+  layout->addWidget(errorImage_, 1);
+  layout->addWidget(panel);
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName("Timer1");
+  timer_->setInterval(kBlinkMs);
+  connect(timer_, &QTimer::timeout, this, &TCOMErrorForm::Timer1Timer);
+  timer_->start();
+
+  if (over != nullptr) {
+    const QRect frame = over->frameGeometry();
+    move(frame.center() - QPoint(kWidth / 2, kHeight / 2));
+  }
+}
+
+void TCOMErrorForm::Timer1Timer() {
+  errorImage_->setVisible(!errorImage_->isVisible());
+}
+
+LinkLostWindows::~LinkLostWindows() {
+  CloseLinkLost();
+}
+
+void LinkLostWindows::ShowLinkLost(const std::string& text) {
+  if (window_) return;
+  window_ = new TCOMErrorForm(ToQ(text), over_);
+  window_->show();
+}
+
+void LinkLostWindows::CloseLinkLost() {
+  delete window_.data();
+}
+
+}  // namespace orv

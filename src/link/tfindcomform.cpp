@@ -1,0 +1,123 @@
+#include "link/tfindcomform.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/catalogue.h"
+#include "app/pictures_qt.h"
+#include "app/services_qt.h"
+
+namespace orv {
+
+namespace {
+constexpr int kIconSize = 22;
+
+QLabel* Picture(QWidget* parent, const char* name, Mark mark) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setPixmap(MarkPicture(mark, kIconSize));
+  l->setFixedSize(kIconSize + 4, kIconSize + 4);
+  return l;
+}
+}  // namespace
+
+TFindCOMForm::TFindCOMForm(PortDriver& port, MessageBoxes& boxes,
+                           std::function<void(bool)> menuKeysOnOff, QWidget* parent)
+    : QDialog(parent), port_(port), boxes_(boxes), menuKeysOnOff_(std::move(menuKeysOnOff)) {
+  setObjectName("FindCOMForm");
+  setWindowTitle(ToQ(Msg(msgFcTitle)));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+  // The three pictures the rows take their icons from.
+  stopImage_ = Picture(this, "StopImage", Mark::Stop);
+  questionImage_ = Picture(this, "QuetionImage", Mark::Question);
+  checkImage_ = Picture(this, "CheckImage", Mark::Check);
+  for (QLabel* l : {stopImage_, questionImage_, checkImage_})
+    l->hide();
+
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(10);
+  for (int i = 0; i < kAutodetectPorts; ++i) {
+    const QString n = QString::number(i + 1);
+    Row& row = rows_[static_cast<std::size_t>(i)];
+    row.name = new QLabel("COM" + n, this);
+    row.name->setObjectName("CommLabel" + n);
+    row.name->setEnabled(false);
+    row.frame = Picture(this, "", Mark::Frame);
+    row.frame->setObjectName("Image" + n);
+    row.frame->hide();
+    row.icon = new QLabel(this);
+    row.icon->setObjectName("Image1" + n);
+    row.icon->setFixedSize(kIconSize + 4, kIconSize + 4);
+    row.text = new QLabel(ToQ(Msg(msgFcNotTested)), this);
+    row.text->setObjectName("CommTextLabel" + n);
+    row.text->setMinimumWidth(260);
+    grid->addWidget(row.name, i, 0);
+    grid->addWidget(row.frame, i, 1);
+    grid->addWidget(row.icon, i, 2);
+    grid->addWidget(row.text, i, 3);
+    // Untried rows keep their place even with the frame hidden.
+    QSizePolicy keep = row.frame->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    row.frame->setSizePolicy(keep);
+  }
+
+  auto* close = new QPushButton(ToQ(Msg(msgBtnOk)), this);
+  close->setObjectName("CloseFind");
+  close->setDefault(true);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(close, 0, Qt::AlignHCenter);
+}
+
+void TFindCOMForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (scanned_) return;
+  scanned_ = true;
+  // Let the window draw itself first; the search then blocks until it is done.
+  QTimer::singleShot(0, this, &TFindCOMForm::Scan);
+}
+
+void TFindCOMForm::Scan() {
+  result_ = Autodetect(port_, [this](int port, ProbeState state) { ShowRow(port, state); });
+  if (result_.foundPort != 0) {
+    menuKeysOnOff_(true);
+    return;
+  }
+  menuKeysOnOff_(false);
+  boxes_.Show(Msg(msgFcNoComm), Msg(msgErrPortOpen), MsgStyle::Error);
+}
+
+void TFindCOMForm::ShowRow(int port, ProbeState state) {
+  Row& row = rows_[static_cast<std::size_t>(port - 1)];
+  row.name->setEnabled(true);
+  row.frame->show();
+  switch (state) {
+    case ProbeState::NotTested:
+      row.text->setText(ToQ(Msg(msgFcNotTested)));
+      break;
+    case ProbeState::Testing:
+      row.icon->setPixmap(questionImage_->pixmap());
+      break;
+    case ProbeState::NotExisting:
+      row.icon->setPixmap(stopImage_->pixmap());
+      row.text->setText(ToQ(Msg(msgFcNotExisting)));
+      break;
+    case ProbeState::NotConnected:
+      row.text->setText(ToQ(Msg(msgFcNotConnected)));
+      break;
+    case ProbeState::Connected:
+      row.icon->setPixmap(checkImage_->pixmap());
+      row.text->setText(ToQ(Msg(msgFcConnected)));
+      break;
+  }
+  // Show each result as it comes in; the search itself takes no input meanwhile.
+  repaint();
+}
+
+}  // namespace orv

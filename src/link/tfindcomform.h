@@ -1,0 +1,52 @@
+#pragma once
+// The port search window: tries COM1 to COM8 in turn and shows, row by row, which port does
+// not exist, which is silent, and on which the ECU answered.
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+#include "base/services.h"
+#include "link/portselect.h"
+
+class QLabel;
+class QPushButton;
+
+namespace orv {
+
+class PortDriver;
+
+class TFindCOMForm : public QDialog {
+  Q_OBJECT
+ public:
+  TFindCOMForm(PortDriver& port, MessageBoxes& boxes, std::function<void(bool)> menuKeysOnOff,
+               QWidget* parent = nullptr);
+
+  // Runs the search; done by the first show, after the window has been drawn.
+  void Scan();
+  const AutodetectResult& Result() const { return result_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  struct Row {
+    QLabel* name = nullptr;   // CommLabelN
+    QLabel* frame = nullptr;  // ImageN
+    QLabel* icon = nullptr;   // Image1N
+    QLabel* text = nullptr;   // CommTextLabelN
+  };
+  void ShowRow(int port, ProbeState state);
+
+  PortDriver& port_;
+  MessageBoxes& boxes_;
+  std::function<void(bool)> menuKeysOnOff_;
+  std::array<Row, kAutodetectPorts> rows_{};
+  QLabel* stopImage_ = nullptr;
+  QLabel* questionImage_ = nullptr;
+  QLabel* checkImage_ = nullptr;
+  AutodetectResult result_;
+  bool scanned_ = false;
+};
+
+}  // namespace orv
