@@ -243,9 +243,9 @@ TEST_F(EcuModelTest, SlotAssignmentChoosesWhatTheLiveValuesCarry) {
   for (int k = 1; k <= 15; ++k)
     EXPECT_EQ(U16(live, 2 * k), 0) << "slot " << k;
 
-  Ask(0x09, 0x85, 0x01, 0x06, 0xF4);   // idle speed setpoint
-  Ask(0x09, 0x85, 0x0F, 0x52, 0xF4);   // vehicle speed limit, into the last slot
-  Ask(0x09, 0x85, 0x07, 0x34, 0x12);   // an address the ECU does not know
+  Ask(0x09, 0x85, 0x01, 0x06, 0xF4);  // idle speed setpoint
+  Ask(0x09, 0x85, 0x0F, 0x52, 0xF4);  // vehicle speed limit, into the last slot
+  Ask(0x09, 0x85, 0x07, 0x34, 0x12);  // an address the ECU does not know
   live = Live();
   EXPECT_EQ(U16(live, 2), 800);
   EXPECT_EQ(U16(live, 30), 90);
@@ -368,8 +368,9 @@ TEST_F(EcuModelTest, FaultSwitchesChangeWhatComesBack) {
       EXPECT_EQ(a.reply[0], c.first);
       EXPECT_EQ(ChecksumFits(a.reply), c.checksumFits);
     }
-    if (c.length == 34)
+    if (c.length == 34) {
       EXPECT_EQ(U16(answers[0].reply, 0) != U16(answers[1].reply, 0), c.timeMoves);
+    }
     EXPECT_EQ(model.Vanished(), c.answered < 4 && c.faults.vanishAfter > 0);
   }
 }
@@ -423,8 +424,8 @@ TEST(EcuModelGovernorMode, OnlyBlockVersionsThatKnowTheModeAnswerIt) {
     std::uint16_t version;
     bool supported;
   };
-  const Case cases[] = {{0, true},    {199, true},  {200, false}, {509, false}, {510, true},
-                        {520, true},  {549, true},  {550, false}, {600, false}};
+  const Case cases[] = {{0, true},   {199, true}, {200, false}, {509, false}, {510, true},
+                        {520, true}, {549, true}, {550, false}, {600, false}};
   FakeClock clock;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);

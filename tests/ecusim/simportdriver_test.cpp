@@ -164,7 +164,9 @@ TEST_F(SimPortDriverTest, StrayBytesComeBeforeTheReplyUnlessPollingDropsThem) {
     Bytes buf(18);
     buf.resize(p.ReadData(buf.data(), 18));
     ASSERT_EQ(buf.size(), c.expected);
-    if (c.pollingPaused) EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 2), stray);
+    if (c.pollingPaused) {
+      EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 2), stray);
+    }
     EXPECT_EQ(buf[buf.size() - 10], 0x09);  // the status after the echo
   }
 }

@@ -24,11 +24,8 @@ constexpr int kSpeedLimitMax = 140;
 constexpr std::uint16_t kProfileRpm[5] = {800, 1100, 1400, 1700, 2000};
 constexpr std::uint8_t kProfileBeta[5] = {0, 20, 40, 60, 80};
 constexpr std::uint16_t kProfileCells16[5][5] = {
-    {1928, 323, 130, 48, 19},
-    {486, 411, 245, 109, 34},
-    {163, 302, 362, 198, 64},
-    {50, 157, 267, 227, 104},
-    {13, 54, 142, 181, 123},
+    {1928, 323, 130, 48, 19}, {486, 411, 245, 109, 34}, {163, 302, 362, 198, 64},
+    {50, 157, 267, 227, 104}, {13, 54, 142, 181, 123},
 };
 
 std::uint16_t U16(std::uint8_t lo, std::uint8_t hi) {
@@ -48,19 +45,24 @@ void PutU16At(Bytes& out, std::size_t at, std::uint16_t v) {
 
 // A good reply: status, then (with data) the checksum over status and data, then the data.
 Bytes Good(std::uint8_t status, const Bytes& data = {}) {
-  Bytes out{status};
-  if (data.empty()) return out;
+  if (data.empty()) return Bytes{status};
+  Bytes out(data.size() + 2);
   unsigned sum = status;
   for (auto b : data)
     sum += b;
-  out.push_back(static_cast<std::uint8_t>(sum & 0xFF));
-  out.insert(out.end(), data.begin(), data.end());
+  out[0] = status;
+  out[1] = static_cast<std::uint8_t>(sum & 0xFF);
+  std::copy(data.begin(), data.end(), out.begin() + 2);
   return out;
 }
 
-Bytes Refuse(std::uint8_t errorByte) { return Bytes{errorByte}; }
+Bytes Refuse(std::uint8_t errorByte) {
+  return Bytes{errorByte};
+}
 
-int Step(std::uint8_t lo, std::uint8_t hi) { return static_cast<std::int16_t>(U16(lo, hi)); }
+int Step(std::uint8_t lo, std::uint8_t hi) {
+  return static_cast<std::int16_t>(U16(lo, hi));
+}
 
 std::uint16_t Clamp16(std::uint64_t v) {
   return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 0xFFFF));
@@ -314,7 +316,9 @@ std::vector<std::uint8_t> EcuModel::LoadProfileBlock(std::uint8_t row) const {
   return Good(kStatusDiagnostic, d);
 }
 
-std::uint64_t EcuModel::RunningMs() const { return clock_.TickMs() - startTick_; }
+std::uint64_t EcuModel::RunningMs() const {
+  return clock_.TickMs() - startTick_;
+}
 
 std::uint64_t EcuModel::CounterMs() const {
   const std::uint64_t now = faults_.freezeTime ? freezeTick_ : clock_.TickMs();
@@ -333,9 +337,8 @@ std::array<std::uint16_t, 4> EcuModel::Hours16() const {
 }
 
 int EcuModel::ActiveErrors() const {
-  return static_cast<int>(std::count_if(errors_.begin(), errors_.end(), [](const auto& e) {
-    return e && (e->flags & 0x40) != 0;
-  }));
+  return static_cast<int>(std::count_if(errors_.begin(), errors_.end(),
+                                        [](const auto& e) { return e && (e->flags & 0x40) != 0; }));
 }
 
 EngineState EcuModel::Engine() const {

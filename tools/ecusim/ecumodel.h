@@ -43,12 +43,12 @@ struct EcuConfig {
   std::uint16_t versionWord1 = 3;  // d2-d3 of the identification
   std::uint16_t versionWord2 = 1;  // d4-d5: the program shows "V520.1.3"
   std::uint16_t applicationId = 31407;
-  bool vinProgrammed = true;  // false: the identification text is 32 bytes 0xFF
+  bool vinProgrammed = true;              // false: the identification text is 32 bytes 0xFF
   std::string vin = "XTC74051RN0123456";  // at most 32 characters, zero-padded
-  std::array<std::uint8_t, 32> instrumentCode = {
-      0x68, 0x86, 0x75, 0x79, 0x12, 0x04, 0x9E, 0x0A, 0x05, 0x03, 0x03, 0x01, 0x05, 0x02,
-      0xCA, 0x07, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0xFF};
+  std::array<std::uint8_t, 32> instrumentCode = {0x68, 0x86, 0x75, 0x79, 0x12, 0x04, 0x9E, 0x0A,
+                                                 0x05, 0x03, 0x03, 0x01, 0x05, 0x02, 0xCA, 0x07,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   // Engine hours at start in 1/16 h: total, idle, part load, high load. Total and idle grow
   // by 1/16 h every 225 s of running.
   std::array<std::uint16_t, 4> hours16 = {4660, 1650, 1720, 905};
@@ -57,9 +57,9 @@ struct EcuConfig {
   bool refuseModeSwitch = false;     // true: a running engine that keeps its governor mode
 
   // Starting values of the settings the program changes; read once, at construction.
-  std::uint16_t idleSpeed = 800;          // rpm
-  std::uint16_t vehicleSpeedLimit = 90;   // km/h
-  std::uint8_t governorMode = 0;          // 0 torque mode, 1 all-speed governor
+  std::uint16_t idleSpeed = 800;         // rpm
+  std::uint16_t vehicleSpeedLimit = 90;  // km/h
+  std::uint8_t governorMode = 0;         // 0 torque mode, 1 all-speed governor
   std::uint8_t canNode = 1;
   bool startWithErrors = true;  // one active and two stored errors
 };
@@ -84,9 +84,9 @@ struct LineAnswer {
 
 // One entry of the error memory.
 struct ErrorRecord {
-  std::uint16_t value = 0;        // d0-d1 of the details
-  std::uint8_t flags = 0x01;      // d4: 0x40 active, 0x01 stored
-  std::uint16_t occurrences = 1;  // d2-d3
+  std::uint16_t value = 0;         // d0-d1 of the details
+  std::uint8_t flags = 0x01;       // d4: 0x40 active, 0x01 stored
+  std::uint16_t occurrences = 1;   // d2-d3
   std::uint16_t firstHours16 = 0;  // d6-d7, engine hours when first seen
   std::uint16_t lastHours16 = 0;   // d8-d9, engine hours when last seen
 };

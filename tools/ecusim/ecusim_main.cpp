@@ -28,10 +28,12 @@ using namespace orv::sim;
 
 volatile sig_atomic_t g_stop = 0;
 
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+  g_stop = 1;
+}
 
 void InstallSignals() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a wait ends at once and the loop sees the stop
@@ -210,7 +212,7 @@ bool Server::Send(std::span<const std::uint8_t> bytes, std::int64_t startNs) {
 
 // Replaces a stale symlink at `path`; refuses to replace anything else.
 bool MakeLink(const std::string& path, const std::string& target) {
-  struct stat st{};
+  struct stat st {};
   if (lstat(path.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
       std::fprintf(stderr, "ecu-sim: %s exists and is not a symlink\n", path.c_str());

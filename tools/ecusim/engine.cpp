@@ -10,11 +10,11 @@ namespace orv::sim {
 namespace {
 
 constexpr double kCycleSeconds = 90.0;
-constexpr double kHighLoadPedal = 0.85;  // pedal at the top of the cycle
-constexpr double kTopSpeed = 1900.0;     // rpm reached at kHighLoadPedal
+constexpr double kHighLoadPedal = 0.85;     // pedal at the top of the cycle
+constexpr double kTopSpeed = 1900.0;        // rpm reached at kHighLoadPedal
 constexpr double kFullLoadTorque = 1150.0;  // Nm
-constexpr double kIdleQuantity = 6.0;      // mg per stroke that keeps the engine turning
-constexpr double kQuantitySpan = 104.0;    // mg per stroke from idle to full load
+constexpr double kIdleQuantity = 6.0;       // mg per stroke that keeps the engine turning
+constexpr double kQuantitySpan = 104.0;     // mg per stroke from idle to full load
 constexpr double kCylinders = 6.0;
 constexpr double kFuelDensity = 0.835;  // kg per litre
 constexpr double kTachometerPulsesPerRev = 12.0;
@@ -50,15 +50,15 @@ double CyclePosition(double seconds) {
 
 // Pedal as a fraction 0..1: idle, ramp up, high load, down to part load, back to idle.
 double PedalAt(double seconds) {
-  static constexpr Point kPedal[] = {{0, 0},      {25, 0},     {35, kHighLoadPedal},
-                                     {55, kHighLoadPedal},     {62, 0.45},
-                                     {75, 0.45},  {85, 0},     {90, 0}};
+  static constexpr Point kPedal[] = {
+      {0, 0},  {25, 0}, {35, kHighLoadPedal}, {55, kHighLoadPedal}, {62, 0.45}, {75, 0.45},
+      {85, 0}, {90, 0}};
   return Profile(kPedal, CyclePosition(seconds));
 }
 
 // Vehicle speed in km/h before the speed limiter: standing while idling, cruising otherwise.
 double VehicleAt(double seconds) {
-  static constexpr Point kVehicle[] = {{0, 0},  {27, 0},  {55, 95}, {62, 70},
+  static constexpr Point kVehicle[] = {{0, 0},   {27, 0}, {55, 85}, {62, 70},
                                        {75, 70}, {85, 0}, {90, 0}};
   return Profile(kVehicle, CyclePosition(seconds));
 }
@@ -69,7 +69,9 @@ double SetpointAt(double seconds, double idle) {
 }
 
 // Load the driver asks for, in % of full load, without the limiters.
-double DemandAt(double seconds) { return 12.0 + 75.0 * PedalAt(seconds) / kHighLoadPedal; }
+double DemandAt(double seconds) {
+  return 12.0 + 75.0 * PedalAt(seconds) / kHighLoadPedal;
+}
 
 }  // namespace
 
@@ -124,8 +126,8 @@ EngineState SimulateEngine(const EngineInputs& in) {
   s.injectionTiming = 4.0 + 6.0 * s.speed / 2000.0 + 2.0 * std::max(0.0, s.load) / 100.0;
 
   s.exhaustTemp = 120.0 + 480.0 * std::max(0.0, s.load) / 100.0 + 0.05 * s.speed;
-  s.oilPressure = (0.9 + 2.6 * std::min(s.speed, 2200.0) / 2200.0) *
-                  (1.15 - 0.004 * (s.oilTemp - 30.0));
+  s.oilPressure =
+      (0.9 + 2.6 * std::min(s.speed, 2200.0) / 2200.0) * (1.15 - 0.004 * (s.oilTemp - 30.0));
   s.atmosphericPressure = 1013.0 + 2.0 * Wave(t, 600.0);
   s.fuelPressure = 4.5 + 0.5 * s.speed / 2000.0;
 

@@ -27,39 +27,39 @@ struct EngineInputs {
 struct EngineState {
   EngineInputs in;
 
-  double speed = 0.0;          // rpm
-  double speedSetpoint = 0.0;  // rpm
-  double pedal = 0.0;          // %
-  double pedalVoltage = 0.0;   // V
-  double load = 0.0;           // % of full load
-  double torque = 0.0;         // Nm, negative while the engine is dragged
-  double rack = 0.0;           // mm
-  double rackSetpoint = 0.0;   // mm
-  double quantity = 0.0;       // mg per stroke
-  double quantityLimit = 0.0;  // mg per stroke, full-load curve
+  double speed = 0.0;            // rpm
+  double speedSetpoint = 0.0;    // rpm
+  double pedal = 0.0;            // %
+  double pedalVoltage = 0.0;     // V
+  double load = 0.0;             // % of full load
+  double torque = 0.0;           // Nm, negative while the engine is dragged
+  double rack = 0.0;             // mm
+  double rackSetpoint = 0.0;     // mm
+  double quantity = 0.0;         // mg per stroke
+  double quantityLimit = 0.0;    // mg per stroke, full-load curve
   double actuatorCurrent = 0.0;  // A
   double injectionTiming = 0.0;  // degrees crank angle before top dead centre
 
-  double coolantTemp = 0.0;   // degrees C
-  double oilTemp = 0.0;       // degrees C
-  double fuelTemp = 0.0;      // degrees C
+  double coolantTemp = 0.0;    // degrees C
+  double oilTemp = 0.0;        // degrees C
+  double fuelTemp = 0.0;       // degrees C
   double chargeAirTemp = 0.0;  // degrees C
-  double ecuTemp = 0.0;       // degrees C
-  double exhaustTemp = 0.0;   // degrees C
+  double ecuTemp = 0.0;        // degrees C
+  double exhaustTemp = 0.0;    // degrees C
 
-  double oilPressure = 0.0;   // bar
-  double boostPressure = 0.0;  // mbar above the atmosphere
+  double oilPressure = 0.0;          // bar
+  double boostPressure = 0.0;        // mbar above the atmosphere
   double atmosphericPressure = 0.0;  // mbar
-  double fuelPressure = 0.0;  // bar, supply side
+  double fuelPressure = 0.0;         // bar, supply side
 
-  double batteryVoltage = 0.0;  // V
-  double sensorSupply = 0.0;    // V
+  double batteryVoltage = 0.0;        // V
+  double sensorSupply = 0.0;          // V
   double coolantSensorVoltage = 0.0;  // V
 
-  double vehicleSpeed = 0.0;   // km/h
-  int gear = 0;                // 0 neutral
-  double fuelRate = 0.0;       // l/h
-  double fanDuty = 0.0;        // %
+  double vehicleSpeed = 0.0;         // km/h
+  int gear = 0;                      // 0 neutral
+  double fuelRate = 0.0;             // l/h
+  double fanDuty = 0.0;              // %
   double tachometerFrequency = 0.0;  // Hz at the instrument output
 
   std::uint16_t statusBits = 0;      // see kEngineStatusBits

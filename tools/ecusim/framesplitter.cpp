@@ -10,9 +10,13 @@ namespace {
 
 // Noise can hold a run of six bytes whose sum happens to fit; a frame found behind noise must
 // also start with a family byte the ECU knows.
-bool KnownFamily(std::uint8_t b) { return b == 0x09 || b == 0x03 || b == 0x05; }
+bool KnownFamily(std::uint8_t b) {
+  return b == 0x09 || b == 0x03 || b == 0x05;
+}
 
-bool Fits(std::span<const std::uint8_t> six) { return Checksum(six.first(5)) == six[5]; }
+bool Fits(std::span<const std::uint8_t> six) {
+  return Checksum(six.first(5)) == six[5];
+}
 
 // The buffer never needs more than this: anything older is noise that no frame can use.
 constexpr std::size_t kMaxPending = 64;
@@ -44,7 +48,9 @@ std::optional<Frame> FrameSplitter::NextWhenQuiet() {
   return std::nullopt;
 }
 
-void FrameSplitter::Clear() { buffer_.clear(); }
+void FrameSplitter::Clear() {
+  buffer_.clear();
+}
 
 Frame FrameSplitter::Take() {
   Frame frame{};

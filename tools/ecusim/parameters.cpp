@@ -104,7 +104,9 @@ const Parameter kTable[] = {
 
 }  // namespace
 
-std::span<const Parameter> ParameterTable() { return kTable; }
+std::span<const Parameter> ParameterTable() {
+  return kTable;
+}
 
 const Parameter* FindParameter(std::uint16_t address) {
   const auto it = std::find_if(std::begin(kTable), std::end(kTable),

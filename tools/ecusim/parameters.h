@@ -38,7 +38,7 @@ namespace addr {
 inline constexpr std::uint16_t kTimeCounter = 0xF6B0;  // 5 ms units, wraps at 45017
 inline constexpr std::uint16_t kEngineSpeed = 0xF400;  // rpm, 2 fraction bits
 inline constexpr std::uint16_t kSpeedSetpoint = 0xF402;
-inline constexpr std::uint16_t kSpeedDeviation = 0xF404;  // signed
+inline constexpr std::uint16_t kSpeedDeviation = 0xF404;     // signed
 inline constexpr std::uint16_t kIdleSpeedSetpoint = 0xF406;  // rpm, whole
 inline constexpr std::uint16_t kPedal = 0xF408;
 inline constexpr std::uint16_t kEngineLoad = 0xF40C;
@@ -47,30 +47,52 @@ inline constexpr std::uint16_t kRackPosition = 0xF410;
 inline constexpr std::uint16_t kInjectedQuantity = 0xF416;
 inline constexpr std::uint16_t kCoolantTemp = 0xF420;  // signed, 4 fraction bits
 inline constexpr std::uint16_t kOilTemp = 0xF422;
-inline constexpr std::uint16_t kOilPressure = 0xF430;  // bar, 8 fraction bits
+inline constexpr std::uint16_t kOilPressure = 0xF430;    // bar, 8 fraction bits
 inline constexpr std::uint16_t kBoostPressure = 0xF432;  // mbar
 inline constexpr std::uint16_t kBatteryVoltage = 0xF440;
 inline constexpr std::uint16_t kVehicleSpeed = 0xF450;
 inline constexpr std::uint16_t kVehicleSpeedLimit = 0xF452;
-inline constexpr std::uint16_t kEngineStatus = 0xF460;  // bits, kEngineStatusBits
+inline constexpr std::uint16_t kEngineStatus = 0xF460;      // bits, kEngineStatusBits
 inline constexpr std::uint16_t kTorqueLimitation = 0xF462;  // bits, kTorqueLimitationBits
 inline constexpr std::uint16_t kGovernorMode = 0xF464;
 inline constexpr std::uint16_t kCanNode = 0xF466;
 }  // namespace addr
 
 // Meaning of the bits of the engine status word (empty: not used).
-inline constexpr const char* kEngineStatusBits[16] = {
-    "Engine running", "Idling",         "All speed governor", "Engine warm",
-    "Fan on",         "Error active",   "Vehicle moving",     "Engine dragged",
-    "",               "",               "",                   "",
-    "",               "",               "",                   ""};
+inline constexpr const char* kEngineStatusBits[16] = {"Engine running",
+                                                      "Idling",
+                                                      "All speed governor",
+                                                      "Engine warm",
+                                                      "Fan on",
+                                                      "Error active",
+                                                      "Vehicle moving",
+                                                      "Engine dragged",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      ""};
 
 // Meaning of the bits of the torque limitation status word (empty: not used).
-inline constexpr const char* kTorqueLimitationBits[16] = {
-    "Full load curve", "Smoke limiter", "Vehicle speed limit", "Cold engine",
-    "",                "",              "",                    "",
-    "",                "",              "",                    "",
-    "",                "",              "",                    ""};
+inline constexpr const char* kTorqueLimitationBits[16] = {"Full load curve",
+                                                          "Smoke limiter",
+                                                          "Vehicle speed limit",
+                                                          "Cold engine",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          ""};
 
 std::span<const Parameter> ParameterTable();
 // nullptr when the ECU does not know the address.

@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 namespace orv::sim {
 
-PtyLine::~PtyLine() { Close(); }
+PtyLine::~PtyLine() {
+  Close();
+}
 
 std::string PtyLine::Open() {
   Close();
@@ -63,20 +64,18 @@ void PtyLine::SetRaw(int fd) const {
 
 void PtyLine::Reset() {
   if (fd_ < 0) return;
-  // What the last opener wrote and we did not read.
-  tcflush(fd_, TCIOFLUSH);
-  std::uint8_t sink[256];
-  while (::read(fd_, sink, sizeof sink) > 0) {
-  }
-  // What we wrote and the last opener did not read sits in the slave's queue; only the slave
-  // side can drop it. An opener that already came back (or holds the device exclusively)
-  // keeps it; that is rare and harmless.
+  // Replies the last opener did not read sit in the slave's input queue, where the next opener
+  // would find them; only the slave side can drop them. Requests on their way to us are kept:
+  // the next opener may already be back and have written one. An opener that holds the device
+  // exclusively keeps the old bytes; the program's driver purges its queues when it connects.
+  const bool nobodyThere = PeerGone();
   const int slave = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (slave >= 0) {
-    tcflush(slave, TCIOFLUSH);
-    SetRaw(slave);
-    ::close(slave);
-  }
+  if (slave < 0) return;
+  tcflush(slave, TCIFLUSH);
+  // Back to a raw line for an opener that does not set the line up itself, unless someone has
+  // already opened it and set it up their way.
+  if (nobodyThere) SetRaw(slave);
+  ::close(slave);
 }
 
 bool PtyLine::PeerGone() const {

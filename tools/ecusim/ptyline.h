@@ -19,8 +19,8 @@ class PtyLine {
   void Close();
   int Fd() const { return fd_; }
   const std::string& DevicePath() const { return device_; }
-  // The other side closed the device: drop what is left in both directions (a reply the last
-  // opener did not read would otherwise greet the next one) and set the line raw again.
+  // The other side closed the device: drop the replies it did not read (they would greet the
+  // next opener) and set the line raw again.
   void Reset();
   // True when nobody has the device open (after someone had).
   bool PeerGone() const;

@@ -13,7 +13,9 @@ SimulatedPortDriver::SimulatedPortDriver(Clock& clock, EcuModel& ecu, int ecuPor
   if (ecuPort > 0) existing_.insert(ecuPort);
 }
 
-void SimulatedPortDriver::SetExistingPorts(std::set<int> ports) { existing_ = std::move(ports); }
+void SimulatedPortDriver::SetExistingPorts(std::set<int> ports) {
+  existing_ = std::move(ports);
+}
 
 void SimulatedPortDriver::SetHeldByOtherProgram(int port, bool held) {
   if (held)
