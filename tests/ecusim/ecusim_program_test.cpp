@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_process.h"
 #include "temp_dir.h"
 
 #ifndef ECU_SIM_PATH
@@ -35,81 +36,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kGenerous = std::chrono::seconds(5);
 const Bytes kIdentify = {0x09, 0x80, 0x00, 0x00, 0x00, 0x89};
 
-int MsLeft(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left < 0 ? 0 : static_cast<int>(left);
-}
-
-// The simulator as a child process; stopped with SIGTERM when the test ends.
-class SimProcess {
- public:
-  explicit SimProcess(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> all = {ECU_SIM_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, ECU_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    stdout_ = out[0];
-  }
-  ~SimProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) close(stdout_);
-  }
-
-  bool Started() const { return pid_ > 0; }
-
-  // The first line the program prints: the device path.
-  std::string FirstLine() {
-    std::string line;
-    const auto deadline = Clock::now() + kGenerous;
-    while (line.empty() || line.back() != '\n') {
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, MsLeft(deadline)) <= 0) return {};
-      char c;
-      if (read(stdout_, &c, 1) != 1) return {};
-      line += c;
-    }
-    line.pop_back();
-    return line;
-  }
-
-  // Exit status once the program has ended, or -1 if it is still running after the wait.
-  int WaitExit() {
-    const auto deadline = Clock::now() + kGenerous;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      timespec ts{0, 10 * 1000 * 1000};
-      nanosleep(&ts, nullptr);
-    }
-    return -1;
-  }
-  int Terminate() {
-    kill(pid_, SIGTERM);
-    return WaitExit();
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-};
+using test::MsLeft;
+using test::SimProcess;
 
 int OpenRaw(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
