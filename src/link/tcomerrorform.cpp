@@ -22,7 +22,7 @@ TCOMErrorForm::TCOMErrorForm(const QString& text, QWidget* over)
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(kWidth, kHeight);
   // The red outline.
-  setStyleSheet("TCOMErrorForm { background: white; border: 3px solid #d00000; }");
+  setStyleSheet("#COMErrorForm { background: white; border: 3px solid #d00000; }");
   setAttribute(Qt::WA_StyledBackground);
 
   errorImage_ = new QLabel(this);

@@ -98,8 +98,23 @@ TEST(EcuSimProgram, AnswersOnItsTerminalAndServesTheNextOpener) {
   EXPECT_FALSE(std::filesystem::is_symlink(link));  // removed at exit
 }
 
-TEST(EcuSimProgram, VanishesAfterTheGivenNumberOfRequests) {
-  SimProcess sim({"--vanish-after", "1", "--instant", "--block-version", "600"});
+TEST(EcuSimProgram, FallsSilentAfterTheGivenNumberOfRequests) {
+  SimProcess sim({"--vanish-after", "1", "--instant"});
+  ASSERT_TRUE(sim.Started());
+  const std::string device = sim.FirstLine();
+  ASSERT_FALSE(device.empty());
+  const int fd = OpenRaw(device);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(Exchange(fd, kIdentify, 16).size(), 16u);
+  // The ECU is gone, the line is not: no echo, no reply, and the program still runs.
+  EXPECT_TRUE(Exchange(fd, kIdentify, 16, std::chrono::milliseconds(300)).empty());
+  EXPECT_TRUE(Exchange(fd, kIdentify, 16, std::chrono::milliseconds(100)).empty());
+  close(fd);
+  EXPECT_EQ(sim.Terminate(), 0);
+}
+
+TEST(EcuSimProgram, HangsUpAfterTheGivenNumberOfRequests) {
+  SimProcess sim({"--hang-up-after", "1", "--instant", "--block-version", "600"});
   ASSERT_TRUE(sim.Started());
   const std::string device = sim.FirstLine();
   ASSERT_FALSE(device.empty());

@@ -90,6 +90,7 @@ TEST(SimOptions, ReadsTheCommandLine) {
       {"--error-byte", "zz"},
       {"--vanish-after", "0"},
       {"--vanish-after", "-1"},
+      {"--hang-up-after", "0"},
       {"--link"},
       {"--frobnicate"},
   };

@@ -74,3 +74,54 @@ TEST(EndToEnd, PortSearchFindsTheSimulatorOnCom3) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+class CountingView final : public LinkLostView {
+ public:
+  void ShowLinkLost(const std::string& text) override { shown.push_back(text); }
+  void CloseLinkLost() override {}
+  std::vector<std::string> shown;
+};
+
+// After one answer the ECU falls silent (the simulator's vanish switch) or the line goes with
+// it (the terminal closes, as when the adapter is pulled out). Either way nothing hangs: a silent
+// ECU opens the link-lost window once; a vanished line shows the transfer box once per request.
+TEST(EndToEnd, VanishingEcuAndVanishingLine) {
+  struct Case {
+    const char* option;
+    std::size_t windows;
+    std::size_t boxesAfterThree;
+  };
+  for (const Case& c : {Case{"--vanish-after", 1, 0}, Case{"--hang-up-after", 0, 3}}) {
+    SimProcess sim({c.option, "1"});
+    ASSERT_TRUE(sim.Started());
+    const std::string device = sim.FirstLine();
+    ASSERT_FALSE(device.empty());
+    TCommPortDriver port([&](int) { return std::filesystem::path(device); });
+    port.SetPortAdr(1);
+    port.SetBaudRateValue(38400);
+    port.SetInputTimeout(10);
+    port.PausePolling();
+    ASSERT_TRUE(port.Connect());
+    RecordingMessageBoxes boxes;
+    CountingView view;
+    Exchange exchange(boxes);
+    exchange.SetPort(&port);
+    exchange.SetLinkLostView(&view);
+    exchange.SetRequest(0x09, 0x80, 0x00, 0x00, 0x00);
+    ASSERT_TRUE(exchange.ComSendReceive(6, 10, 0x09, 0, true)) << c.option;
+    for (int i = 0; i < 3; ++i) {
+      exchange.SetRequest(0x09, 0x80, 0x00, 0x00, 0x00);
+      EXPECT_FALSE(exchange.ComSendReceive(6, 10, 0x09, 0, true)) << c.option;
+    }
+    EXPECT_EQ(view.shown.size(), c.windows) << c.option;
+    if (c.windows > 0)
+      EXPECT_EQ(view.shown[0], "Connection to ECU lost, please check cables and wires!");
+    EXPECT_EQ(boxes.boxes.size(), c.boxesAfterThree) << c.option;
+  }
+}
+
+}  // namespace
+}  // namespace orv

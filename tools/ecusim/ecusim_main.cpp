@@ -82,11 +82,11 @@ class Server {
   Server(PtyLine& line, EcuModel& model, const SimOptions& options)
       : line_(line), model_(model), options_(options) {}
 
-  // Serves until a signal, or until the ECU vanishes. Returns the exit code.
+  // Serves until a signal, or until the ECU vanishes with the terminal. Returns the exit code.
   int Run();
 
  private:
-  // False when the ECU has vanished.
+  // False when the ECU has vanished and takes the terminal with it.
   bool Serve(const Frame& frame, std::int64_t arrivedNs);
   // Writes at the line's speed from `startNs` on. False when the opener went away meanwhile.
   bool Send(std::span<const std::uint8_t> bytes, std::int64_t startNs);
@@ -153,9 +153,11 @@ int Server::Run() {
 
 bool Server::Serve(const Frame& frame, std::int64_t arrivedNs) {
   if (model_.Vanished()) {
-    if (options_.verbose)
-      std::fprintf(stderr, "-> %s  (vanished: closing the terminal)\n", Hex(frame).c_str());
-    return false;
+    if (options_.verbose) {
+      std::fprintf(stderr, "-> %s  (vanished: %s)\n", Hex(frame).c_str(),
+                   options_.hangUpOnVanish ? "closing the terminal" : "no answer");
+    }
+    return !options_.hangUpOnVanish;
   }
   const LineAnswer answer = model_.Exchange(frame);
   std::vector<std::uint8_t> out;

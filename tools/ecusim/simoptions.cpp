@@ -36,7 +36,8 @@ std::string SimUsage() {
          "  --bad-checksum      corrupt the checksum byte of every reply\n"
          "  --error-byte HEX    answer every request with this error byte (e.g. 3F)\n"
          "  --freeze-time       the time counter stands still\n"
-         "  --vanish-after N    answer N requests, then close the terminal and exit\n"
+         "  --vanish-after N    answer N requests, then fall silent (the terminal stays)\n"
+         "  --hang-up-after N   answer N requests, then close the terminal and exit\n"
          "  -v                  log every exchange in hexadecimal on standard error\n"
          "  --help              show this text\n";
 }
@@ -79,10 +80,11 @@ std::string ParseSimOptions(const std::vector<std::string>& args, SimOptions& ou
       if (!value(v) || !ParseNumber(v, 16, 255, n))
         return "--error-byte needs a hexadecimal byte, e.g. 3F";
       out.faults.errorByte = static_cast<std::uint8_t>(n);
-    } else if (a == "--vanish-after") {
+    } else if (a == "--vanish-after" || a == "--hang-up-after") {
       if (!value(v) || !ParseNumber(v, 10, UINT32_MAX, n) || n == 0)
-        return "--vanish-after needs a number of requests, at least 1";
+        return a + " needs a number of requests, at least 1";
       out.faults.vanishAfter = static_cast<std::uint32_t>(n);
+      out.hangUpOnVanish = a == "--hang-up-after";
     } else {
       return "unknown option: " + a;
     }
