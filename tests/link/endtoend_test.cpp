@@ -1,15 +1,18 @@
-// The program's real serial driver against the ecu-sim program on a pseudo-terminal: an
-// exchange, and the port search finding the ECU behind COM3 of the per-user ports folder.
+// The program's real serial driver against the ecu-sim program on a pseudo-terminal: exchanges,
+// the port search finding the ECU behind COM3 of the per-user ports folder, and an ECU or a line
+// that goes away.
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <filesystem>
+#include <memory>
 
 #include "link/comdevice.h"
 #include "link/commportdriver_qt.h"
 #include "link/exchange.h"
 #include "link/tfindcomform.h"
+#include "recording_linklost.h"
 #include "sim_process.h"
 #include "temp_dir.h"
 
@@ -18,31 +21,46 @@ namespace {
 
 using test::SimProcess;
 
-TEST(EndToEnd, ExchangeWithTheSimulatorProgram) {
-  SimProcess sim({});
-  ASSERT_TRUE(sim.Started());
-  const std::string device = sim.FirstLine();
-  ASSERT_FALSE(device.empty());
+// The simulator with the program's driver on its terminal and an exchange over it, set up as
+// a port chosen by hand.
+struct SimulatorLine {
+  explicit SimulatorLine(const std::vector<std::string>& args) : sim(args) {
+    if (!sim.Started()) return;
+    device = sim.FirstLine();
+    port = std::make_unique<TCommPortDriver>([this](int) { return std::filesystem::path(device); });
+    port->SetPortAdr(1);
+    port->SetBaudRateValue(38400);
+    port->SetInputTimeout(10);
+    port->PausePolling();
+    connected = !device.empty() && port->Connect();
+    exchange.SetPort(port.get());
+    exchange.SetLinkLostView(&view);
+  }
+  bool Identify() {
+    exchange.SetRequest(0x09, 0x80, 0x00, 0x00, 0x00);
+    return exchange.ComSendReceive(6, 10, 0x09, 0, true);
+  }
 
-  TCommPortDriver port([&](int) { return std::filesystem::path(device); });
-  port.SetPortAdr(1);
-  port.SetBaudRateValue(38400);
-  port.SetInputTimeout(10);
-  port.PausePolling();
-  ASSERT_TRUE(port.Connect());
+  SimProcess sim;
+  std::string device;
+  std::unique_ptr<TCommPortDriver> port;
+  bool connected = false;
   RecordingMessageBoxes boxes;
-  Exchange exchange(boxes);
-  exchange.SetPort(&port);
+  test::RecordingLinkLost view;
+  Exchange exchange{boxes};
+};
 
-  exchange.SetRequest(0x09, 0x80, 0x00, 0x00, 0x00);
-  ASSERT_TRUE(exchange.ComSendReceive(6, 10, 0x09, 0, false));
-  EXPECT_EQ(exchange.D16(0), 520);
+TEST(EndToEnd, ExchangeWithTheSimulatorProgram) {
+  SimulatorLine line({});
+  ASSERT_TRUE(line.connected);
+  ASSERT_TRUE(line.Identify());
+  EXPECT_EQ(line.exchange.D16(0), 520);
   // Assign the time counter to slot 0 and read a sample: 34 bytes after the echo.
-  exchange.SetRequest(0x09, 0x85, 0x00, 0xB0, 0xF6);
-  ASSERT_TRUE(exchange.ComSendReceive(6, 1, 0x09, 0, false));
-  exchange.SetRequest(0x09, 0x84, 0x00, 0x00, 0x0F);
-  EXPECT_TRUE(exchange.ComSendReceive(6, 34, 0x09, 0, false));
-  EXPECT_TRUE(boxes.boxes.empty());
+  line.exchange.SetRequest(0x09, 0x85, 0x00, 0xB0, 0xF6);
+  ASSERT_TRUE(line.exchange.ComSendReceive(6, 1, 0x09, 0, false));
+  line.exchange.SetRequest(0x09, 0x84, 0x00, 0x00, 0x0F);
+  EXPECT_TRUE(line.exchange.ComSendReceive(6, 34, 0x09, 0, false));
+  EXPECT_TRUE(line.boxes.boxes.empty());
 }
 
 TEST(EndToEnd, PortSearchFindsTheSimulatorOnCom3) {
@@ -72,19 +90,6 @@ TEST(EndToEnd, PortSearchFindsTheSimulatorOnCom3) {
   EXPECT_TRUE(port.Connected());
 }
 
-}  // namespace
-}  // namespace orv
-
-namespace orv {
-namespace {
-
-class CountingView final : public LinkLostView {
- public:
-  void ShowLinkLost(const std::string& text) override { shown.push_back(text); }
-  void CloseLinkLost() override {}
-  std::vector<std::string> shown;
-};
-
 // After one answer the ECU falls silent (the simulator's vanish switch) or the line goes with
 // it (the terminal closes, as when the adapter is pulled out). Either way nothing hangs: a silent
 // ECU opens the link-lost window once; a vanished line shows the transfer box once per request.
@@ -95,31 +100,15 @@ TEST(EndToEnd, VanishingEcuAndVanishingLine) {
     std::size_t boxesAfterThree;
   };
   for (const Case& c : {Case{"--vanish-after", 1, 0}, Case{"--hang-up-after", 0, 3}}) {
-    SimProcess sim({c.option, "1"});
-    ASSERT_TRUE(sim.Started());
-    const std::string device = sim.FirstLine();
-    ASSERT_FALSE(device.empty());
-    TCommPortDriver port([&](int) { return std::filesystem::path(device); });
-    port.SetPortAdr(1);
-    port.SetBaudRateValue(38400);
-    port.SetInputTimeout(10);
-    port.PausePolling();
-    ASSERT_TRUE(port.Connect());
-    RecordingMessageBoxes boxes;
-    CountingView view;
-    Exchange exchange(boxes);
-    exchange.SetPort(&port);
-    exchange.SetLinkLostView(&view);
-    exchange.SetRequest(0x09, 0x80, 0x00, 0x00, 0x00);
-    ASSERT_TRUE(exchange.ComSendReceive(6, 10, 0x09, 0, true)) << c.option;
-    for (int i = 0; i < 3; ++i) {
-      exchange.SetRequest(0x09, 0x80, 0x00, 0x00, 0x00);
-      EXPECT_FALSE(exchange.ComSendReceive(6, 10, 0x09, 0, true)) << c.option;
-    }
-    EXPECT_EQ(view.shown.size(), c.windows) << c.option;
+    SimulatorLine line({c.option, "1"});
+    ASSERT_TRUE(line.connected) << c.option;
+    ASSERT_TRUE(line.Identify()) << c.option;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_FALSE(line.Identify()) << c.option;
+    EXPECT_EQ(line.view.shown.size(), c.windows) << c.option;
     if (c.windows > 0)
-      EXPECT_EQ(view.shown[0], "Connection to ECU lost, please check cables and wires!");
-    EXPECT_EQ(boxes.boxes.size(), c.boxesAfterThree) << c.option;
+      EXPECT_EQ(line.view.shown[0], "Connection to ECU lost, please check cables and wires!");
+    EXPECT_EQ(line.boxes.boxes.size(), c.boxesAfterThree) << c.option;
   }
 }
 

@@ -7,17 +7,12 @@
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 #include "link/portselect.h"
+#include "recording_linklost.h"
 
 namespace orv {
 namespace {
 
-class Window final : public LinkLostView {
- public:
-  void ShowLinkLost(const std::string& text) override { shown.push_back(text); }
-  void CloseLinkLost() override { ++closed; }
-  std::vector<std::string> shown;
-  int closed = 0;
-};
+using Window = test::RecordingLinkLost;
 
 struct Line {
   FakeClock clock;

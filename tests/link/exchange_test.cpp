@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "recording_linklost.h"
 #include "scripted_port.h"
 
 namespace orv {
@@ -9,13 +10,7 @@ namespace {
 
 using test::ScriptedPort;
 
-class RecordingLinkLost final : public LinkLostView {
- public:
-  void ShowLinkLost(const std::string& text) override { shown.push_back(text); }
-  void CloseLinkLost() override { ++closed; }
-  std::vector<std::string> shown;
-  int closed = 0;
-};
+using test::RecordingLinkLost;
 
 class ExchangeTest : public ::testing::Test {
  protected:
