@@ -1,1 +1,433 @@
-// (in progress)
+#include "measure/datalogfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "app/catalogue.h"
+#include "app/settings.h"
+#include "base/atomicfile.h"
+#include "ecu/ecudecode.h"
+#include "link/exchange.h"
+
+namespace orv {
+
+UserMessage NotDataFileMessage() {
+  return {std::string(Msg(msgErrNotDataFile)), std::string(Msg(msgErrRead)), MsgStyle::Warning};
+}
+
+UserMessage CreateFileFailedMessage(const std::filesystem::path& path, std::string_view caption) {
+  return {std::string(Msg(msgErrCreateFile)) + "`" + path.string() + "`", std::string(caption),
+          MsgStyle::Error};
+}
+
+// ---- Reading ----
+
+namespace {
+
+int VersionOfMagic(std::span<const std::uint8_t> magic) {
+  for (const auto& m : kDataLogMagics) {
+    if (std::equal(magic.begin(), magic.end(), m.text.begin(), m.text.end())) return m.version;
+  }
+  return 0;
+}
+
+// Reads one channel record; version 1.0 records end after the metric unit.
+bool ReadChannel(LeReader& r, std::uint32_t key, int version, TDataClass& c) {
+  std::uint32_t kind = 0;
+  std::uint32_t isSigned = 0;
+  std::uint32_t shift = 0;
+  if (!GetStr(r, c.Name, key) || !GetStr(r, c.Label, key) || !ReadScrambledInt(r, key, kind) ||
+      !ReadScrambledInt(r, key, isSigned) || !ReadScrambledInt(r, key, shift) ||
+      !GetStr(r, c.MetricUnit, key))
+    return false;
+  c.Kind = static_cast<std::int32_t>(kind);
+  c.Signed = isSigned != 0;
+  c.Shift = static_cast<std::int32_t>(shift);
+  if (version >= 11) {
+    if (!GetStr(r, c.AmericanUnit, key) || !ReadScrambledInt(r, key, c.Factor) ||
+        !ReadScrambledInt(r, key, c.Offset))
+      return false;
+  }
+  return true;
+}
+
+// Fills `h` from the head of the file; false at the first field that does not fit the file
+// or the limits. `h` is a scratch record: the caller keeps it only on success.
+bool ParseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize, RecordedHeader& h) {
+  if (head.size() > fileSize) head = head.first(static_cast<std::size_t>(fileSize));
+  LeReader r(head);
+  std::vector<std::uint8_t> magic;
+  if (!r.ReadBytes(kDataLogMagicSize, magic)) return false;
+  h.FormatVersion = VersionOfMagic(magic);
+  if (h.FormatVersion == 0) return false;
+  const int v = h.FormatVersion;
+
+  std::uint16_t key16 = 0;
+  if (!r.ReadI32(h.SampleCount) || h.SampleCount < 0) return false;
+  if (!r.ReadU16(key16)) return false;
+  h.FileKey = key16;
+  const std::uint32_t key = key16;
+
+  if (v <= 11) {
+    std::uint16_t index = 0;
+    if (!r.ReadU16(index) || index >= kSampleRatesMs.size()) return false;
+    h.Interval = kSampleRatesMs[index] * 0.001;
+    h.Duration = h.SampleCount * h.Interval;
+  } else {
+    std::uint32_t ms = 0;
+    if (!r.ReadU32(ms)) return false;
+    h.Duration = ms * 0.001;
+    // A recording saved before its first sample has no interval; it must still open.
+    h.Interval = h.SampleCount > 0 ? h.Duration / h.SampleCount : 0.0;
+  }
+
+  std::uint16_t n = 0;
+  if (!r.ReadU16(n) || n < 1 || n > kRecordedChannels) return false;
+  h.ChannelCount = n;
+  for (auto& w : h.IdentWords)
+    if (!r.ReadI32(w)) return false;
+
+  if (v >= 13) {
+    if (!r.ReadU8(h.ZeroPos)) return false;
+    for (auto& w : h.HoursWords)
+      if (!r.ReadU16(w)) return false;
+    if (!GetStr(r, h.Vin, key)) return false;
+  }
+  h.HoursRest = HoursRestOf(h.HoursWords);
+
+  std::int32_t errorCount = 0;
+  if (!r.ReadI32(errorCount) || errorCount < 0 || errorCount > kMaxRecordedErrorCodes) return false;
+  h.ErrorCodes.assign(static_cast<std::size_t>(errorCount), {});
+  for (auto& code : h.ErrorCodes)
+    if (!GetStr(r, code, key)) return false;
+
+  if (v >= 14) {
+    if (!r.ReadU8(h.EngineMode)) return false;
+    std::vector<std::uint8_t> profile;
+    if (!r.ReadBytes(kLoadProfileBytes, profile)) return false;
+    std::copy(profile.begin(), profile.end(), h.LoadProfile.begin());
+  }
+
+  for (int c = 0; c < h.ChannelCount; ++c)
+    if (!ReadChannel(r, key, v, h.Channels[static_cast<std::size_t>(c)])) return false;
+
+  std::uint8_t day = 0;
+  std::uint8_t month = 0;
+  std::uint16_t year = 0;
+  if (!r.ReadU8(day) || !r.ReadU8(month) || !r.ReadU16(year)) return false;
+  h.RecordDay = day;
+  h.RecordMonth = month;
+  h.RecordYear = year;
+
+  if (!ReadGraphSetBlock(r, h.GraphSet)) return false;
+  if (!r.ReadI32(h.MarginLeftMm) || !r.ReadI32(h.MarginTopMm)) return false;
+
+  h.FirstSampleOffset = r.Position();
+  // The samples must all be there; bytes behind them are ignored.
+  const std::uint64_t sampleBytes =
+      static_cast<std::uint64_t>(h.SampleCount) * h.SampleRecordBytes();
+  return fileSize - h.FirstSampleOffset >= sampleBytes;
+}
+
+}  // namespace
+
+DataLogHeaderResult ReadDataLogHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+  DataLogHeaderResult result;
+  RecordedHeader h;
+  if (ParseHeader(head, fileSize, h))
+    result.header = std::move(h);
+  else
+    result.refusal = NotDataFileMessage();
+  return result;
+}
+
+DataLogHeaderResult ReadDataLogHeader(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(path, ec);
+  std::optional<std::vector<std::uint8_t>> head;
+  if (!ec) head = ReadFileHead(path, kMaxDataLogHeaderBytes);
+  if (!head) {
+    DataLogHeaderResult result;
+    result.refusal = NotDataFileMessage();
+    return result;
+  }
+  // A head shorter than the cap is the whole file (whatever the size said a moment earlier).
+  const std::uint64_t fileSize = head->size() < kMaxDataLogHeaderBytes ? head->size() : size;
+  DataLogHeaderResult result = ReadDataLogHeader(*head, fileSize);
+  if (result.header) result.header->FileName = path;
+  return result;
+}
+
+bool ReadParFile(const std::filesystem::path& path, RecordedHeader& header, MessageBoxes& boxes) {
+  DataLogHeaderResult result = ReadDataLogHeader(path);
+  if (!result) {
+    result.refusal.ShowOn(boxes);
+    return false;
+  }
+  header = std::move(*result.header);
+  return true;
+}
+
+// ---- Writing ----
+
+namespace {
+
+constexpr std::uint8_t kStatusOk = 0x09;
+
+bool Ask(Exchange& ex, std::uint8_t command, std::uint8_t sub, unsigned count, bool showLinkLost) {
+  ex.SetRequest(0x09, command, sub, 0x00, 0x00);
+  return ex.ComSendReceive(6, count, kStatusOk, 0, showLinkLost);
+}
+
+// Block versions that know the governor mode request.
+bool AsksEngineMode(std::int32_t blockVersion) {
+  return blockVersion < 200 || (blockVersion >= 510 && blockVersion <= 549);
+}
+
+}  // namespace
+
+void WriteInfo(Exchange& ex, const DataLogInfoSource& src, LeWriter& out) {
+  const std::uint32_t key = src.listKey & 0xFFFF;
+  const int n = std::clamp(src.channelCount, 1, kRecordedChannels);
+  out.U16(static_cast<std::uint16_t>(key));
+
+  // Elapsed seconds to whole milliseconds, toward zero, kept inside the field.
+  double ms = src.elapsedSeconds * 1000.0;
+  if (!(ms > 0)) ms = 0;
+  if (ms > 4294967295.0) ms = 4294967295.0;
+  out.U32(static_cast<std::uint32_t>(ms));
+  out.U16(static_cast<std::uint16_t>(n));
+
+  std::array<std::int32_t, 4> ident{};
+  if (Ask(ex, 0x80, 0x00, 10, true)) {
+    for (std::size_t i = 0; i < ident.size(); ++i)
+      ident[i] = ex.D16(2 * i);
+  }
+  for (auto w : ident)
+    out.I32(w);
+
+  out.U8(0);  // zero position byte
+  std::array<std::uint8_t, 10> hours{};
+  if (Ask(ex, 0x81, 0x00, 12, true)) {
+    for (std::size_t i = 0; i < hours.size(); ++i)
+      hours[i] = ex.D(i);
+  }
+  out.Bytes(hours);
+
+  SendStr(out, AskVIN(ex), key);
+
+  std::vector<std::string> codes;
+  if (Ask(ex, 0x83, 0x00, 18, true)) {
+    for (std::size_t k = 0; k < 16; ++k) {
+      const std::uint8_t bits = ex.D(k);
+      for (std::size_t b = 0; b < 8; ++b) {
+        const std::size_t errorNumber = 8 * k + b;
+        if ((bits >> b & 1) != 0 && errorNumber < src.errors.size())
+          codes.push_back(std::to_string(src.errors[errorNumber].Code));
+      }
+    }
+  }
+  out.I32(static_cast<std::int32_t>(codes.size()));
+  for (const auto& code : codes)
+    SendStr(out, code, key);
+
+  std::uint8_t mode = kEngineModeUnknown;
+  if (AsksEngineMode(ident[0])) {
+    ex.SetRequest(0x09, 0x89, 0x02, 0x00, 0x00);
+    if (ex.ComSendReceive(6, 3, kStatusOk, 0, false)) mode = ex.D(0);
+  }
+  out.U8(mode);
+
+  for (std::uint8_t row = 0; row < 5; ++row) {
+    std::array<std::uint8_t, 20> bytes{};
+    if (Ask(ex, 0x8A, row, 22, false)) {
+      for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = ex.D(i);
+    }
+    out.Bytes(bytes);
+  }
+
+  for (int c = 0; c < n; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    const TDataClass empty;
+    const TDataClass& ch = i < src.channels.size() ? src.channels[i] : empty;
+    SendStr(out, ch.Name, key);
+    SendStr(out, ch.Label, key);
+    WriteScrambledInt(out, static_cast<std::uint32_t>(ch.Kind), key);
+    WriteScrambledInt(out, ch.Signed ? 1u : 0u, key);
+    WriteScrambledInt(out, static_cast<std::uint32_t>(ch.Shift), key);
+    SendStr(out, ch.MetricUnit, key);
+    SendStr(out, ch.AmericanUnit, key);
+    WriteScrambledInt(out, ch.Factor, key);
+    WriteScrambledInt(out, ch.Offset, key);
+  }
+
+  out.U8(static_cast<std::uint8_t>(src.date.day));
+  out.U8(static_cast<std::uint8_t>(src.date.month));
+  out.U16(static_cast<std::uint16_t>(src.date.year));
+
+  TSetClass set = src.graphSet != nullptr ? *src.graphSet : TSetClass{};
+  WriteGraphSetBlock(out, set);
+  out.I32(src.marginLeftMm);
+  out.I32(src.marginTopMm);
+}
+
+namespace {
+
+// Magic, S and the header: everything before the samples.
+std::vector<std::uint8_t> HeaderBytes(Exchange& ex, const DataLogInfoSource& src,
+                                      std::int32_t sampleCount) {
+  LeWriter w;
+  w.Bytes(kDataLogMagics[0].text);
+  w.I32(sampleCount);
+  WriteInfo(ex, src, w);
+  return w.Take();
+}
+
+std::uint64_t RecordBytes(const DataLogInfoSource& src) {
+  return static_cast<std::uint64_t>(std::clamp(src.channelCount, 1, kRecordedChannels)) * 2;
+}
+
+constexpr std::uint64_t kMaxSampleCount = 0x7FFFFFFF;
+
+}  // namespace
+
+bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
+                      const DataLogInfoSource& source, std::span<const std::uint8_t> samples,
+                      MessageBoxes& boxes) {
+  const std::uint64_t record = RecordBytes(source);
+  const std::uint64_t count = std::min<std::uint64_t>(samples.size() / record, kMaxSampleCount);
+  const std::vector<std::uint8_t> header =
+      HeaderBytes(exchange, source, static_cast<std::int32_t>(count));
+  AtomicFileWriter file(target);
+  file.Write(header);
+  file.Write(samples.first(static_cast<std::size_t>(count * record)));
+  if (file.Commit()) return true;
+  CreateFileFailedMessage(target, Msg(msgErrRecord)).ShowOn(boxes);
+  return false;
+}
+
+bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
+                      const DataLogInfoSource& source, const std::filesystem::path& recording,
+                      std::int64_t sampleCount, MessageBoxes& boxes) {
+  const std::uint64_t record = RecordBytes(source);
+  const int in = ::open(recording.c_str(), O_RDONLY | O_CLOEXEC);
+  std::uint64_t available = 0;
+  struct stat st {};
+  if (in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode))
+    available = static_cast<std::uint64_t>(st.st_size) / record;
+  const std::uint64_t wanted = sampleCount > 0 ? static_cast<std::uint64_t>(sampleCount) : 0;
+  const std::uint64_t count = std::min({wanted, available, kMaxSampleCount});
+
+  const std::vector<std::uint8_t> header =
+      HeaderBytes(exchange, source, static_cast<std::int32_t>(count));
+  AtomicFileWriter file(target);
+  file.Write(header);
+  std::uint64_t left = count * record;
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+  while (left > 0 && file.Ok()) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+    const ssize_t got = ::read(in, chunk.data(), want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // the recording shrank under us: the file would lie about S
+    file.Write(chunk.data(), static_cast<std::size_t>(got));
+    left -= static_cast<std::uint64_t>(got);
+  }
+  if (in >= 0) ::close(in);
+  if (left == 0 && file.Commit()) return true;
+  CreateFileFailedMessage(target, Msg(msgErrRecord)).ShowOn(boxes);
+  return false;
+}
+
+// ---- AtomicFileWriter ----
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+  // A unique temporary name beside the target, so that the rename stays on one file system.
+  tmp_ = target_.string() + ".XXXXXX";
+  fd_ = ::mkstemp(tmp_.data());
+  ok_ = fd_ >= 0;
+  if (!ok_) tmp_.clear();
+  if (ok_) {
+    ::fchmod(fd_, 0644);
+    buffer_.resize(std::size_t{1} << 16);
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  Discard();
+}
+
+bool AtomicFileWriter::Write(const void* data, std::size_t n) {
+  if (!ok_) return false;
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    if (used_ == buffer_.size() && !Flush()) return false;
+    const std::size_t take = std::min(n, buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, p, take);
+    used_ += take;
+    p += take;
+    n -= take;
+  }
+  return true;
+}
+
+bool AtomicFileWriter::Flush() {
+  std::size_t done = 0;
+  while (done < used_) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok_ = false;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  used_ = 0;
+  return true;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!ok_ || !Flush() || ::fsync(fd_) != 0) {
+    Discard();
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || std::rename(tmp_.c_str(), target_.c_str()) != 0) {
+    ok_ = false;
+    ::unlink(tmp_.c_str());
+    return false;
+  }
+  ok_ = false;  // done: nothing more may be written
+  tmp_.clear();
+  // Make the rename itself durable.
+  std::filesystem::path folder = target_.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+void AtomicFileWriter::Discard() {
+  ok_ = false;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!tmp_.empty()) {
+    ::unlink(tmp_.c_str());
+    tmp_.clear();
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,118 @@
+// The text export of a long recording against the floor of any such export: a plain loop that
+// reads the same words and prints them with printf("%.2f\t"). The export does more per value
+// (the channel's conversion, the number picture's rounding, a temporary file flushed to the
+// disk and renamed), and should still take at most 0.6 of the plain loop's time.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/textexport.h"
+#include "base/lebytes.h"
+#include "measure/datalogfile.h"
+#include "measure/graphset.h"
+#include "measure/paramlist.h"
+
+namespace {
+
+constexpr int kSamples = 200000;
+constexpr int kChannels = 15;
+
+// A version 1.4 recording: 15 word channels with 0 to 4 fraction bits, values that move.
+std::filesystem::path MakeRecording() {
+  const auto folder = std::filesystem::temp_directory_path() / "orv-export-bench";
+  std::filesystem::create_directories(folder);
+  const auto path = folder / "long.dat";
+  if (std::filesystem::exists(path)) return path;
+  const std::uint32_t key = 0x3C5A;
+  orv::LeWriter w;
+  w.Bytes(orv::kDataLogMagics[0].text);
+  w.I32(kSamples);
+  w.U16(static_cast<std::uint16_t>(key));
+  w.U32(kSamples * 20u);  // 20 ms a sample
+  w.U16(kChannels);
+  for (int i = 0; i < 4; ++i)
+    w.I32(0);
+  w.U8(0);
+  for (int i = 0; i < 5; ++i)
+    w.U16(0);
+  orv::SendStr(w, "BENCH", key);
+  w.I32(0);
+  w.U8(255);
+  for (int i = 0; i < 100; ++i)
+    w.U8(0);
+  for (int c = 0; c < kChannels; ++c) {
+    orv::SendStr(w, "Channel " + std::to_string(c), key);
+    orv::SendStr(w, "c" + std::to_string(c), key);
+    orv::WriteScrambledInt(w, 2, key);
+    orv::WriteScrambledInt(w, c % 3 == 0 ? 1 : 0, key);
+    orv::WriteScrambledInt(w, static_cast<std::uint32_t>(c % 5), key);
+    orv::SendStr(w, "u", key);
+    orv::SendStr(w, "u", key);
+    orv::WriteScrambledInt(w, 1000, key);
+    orv::WriteScrambledInt(w, 0, key);
+  }
+  w.U8(1);
+  w.U8(1);
+  w.U16(2024);
+  orv::TSetClass set;
+  orv::WriteGraphSetBlock(w, set);
+  w.I32(10);
+  w.I32(10);
+  for (int i = 0; i < kSamples; ++i)
+    for (int c = 0; c < kChannels; ++c)
+      w.U16(static_cast<std::uint16_t>(i * (c + 1) * 37 + c * 1000));
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(w.Data().data(), 1, w.Size(), f);
+  std::fclose(f);
+  return path;
+}
+
+// The floor: read every word of the samples once and print it with printf.
+double PlainLoop(const std::filesystem::path& path, std::uint64_t firstSample) {
+  const auto start = std::chrono::steady_clock::now();
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::FILE* out = std::fopen((path.string() + ".plain.txt").c_str(), "wb");
+  std::fseek(in, static_cast<long>(firstSample), SEEK_SET);
+  std::vector<std::uint8_t> record(kChannels * 2);
+  for (int i = 0; i < kSamples; ++i) {
+    if (std::fread(record.data(), 1, record.size(), in) != record.size()) break;
+    std::fprintf(out, "%.3f\t", i * 0.02);
+    for (int c = 0; c < kChannels; ++c)
+      std::fprintf(out, "%.2f\t", (record[2 * c] | (record[2 * c + 1] << 8)) / 4.0);
+    std::fputc('\n', out);
+  }
+  std::fclose(out);
+  std::fclose(in);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Export(const std::filesystem::path& path) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = orv::ExportDataLogText(path);
+  if (!result.ok) std::abort();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_TextExportVsPrintf(benchmark::State& state) {
+  const auto path = MakeRecording();
+  const auto header = orv::ReadDataLogHeader(path);
+  if (!header) std::abort();
+  double exportSeconds = 0;
+  double plainSeconds = 0;
+  for (auto _ : state) {
+    exportSeconds += Export(path);
+    plainSeconds += PlainLoop(path, header.header->FirstSampleOffset);
+  }
+  state.counters["export_s"] = exportSeconds / static_cast<double>(state.iterations());
+  state.counters["printf_s"] = plainSeconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = exportSeconds / plainSeconds;
+  state.SetItemsProcessed(state.iterations() * kSamples * kChannels);
+}
+BENCHMARK(BM_TextExportVsPrintf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

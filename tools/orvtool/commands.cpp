@@ -1,0 +1,127 @@
+#include "orvtool/commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/textexport.h"
+#include "base/atomicfile.h"
+#include "base/lebytes.h"
+#include "measure/datalogfile.h"
+#include "measure/graphset.h"
+#include "measure/paramlist.h"
+#include "orvtool/jsonio.h"
+
+namespace orv::tool {
+
+namespace {
+
+constexpr int kBadFile = 1;
+constexpr int kBadUsage = 2;
+// Larger than any file the program writes; JSON sources and graph sets are far smaller.
+constexpr std::size_t kMaxInputBytes = 64u << 20;
+
+int Fail(std::ostream& err, const std::string& file, const std::string& why) {
+  err << "orv-tool: " << file << ": " << why << "\n";
+  return kBadFile;
+}
+
+bool ReadAll(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
+  auto read = ReadFileHead(path, kMaxInputBytes + 1);
+  if (!read) {
+    why = "cannot be read";
+    return false;
+  }
+  if (read->size() > kMaxInputBytes) {
+    why = "is too large";
+    return false;
+  }
+  bytes = std::move(*read);
+  return true;
+}
+
+int ListDump(const std::string& file, std::ostream& out, std::ostream& err) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!ReadAll(file, bytes, why)) return Fail(err, file, why);
+  ParamList list;
+  if (ParseLst(bytes, list, kListSlots) != LstRead::Loaded)
+    return Fail(err, file, "This is not a file of data!");
+  // The program takes the block version from the ECU; the file's own copy is shown here.
+  LeReader header(bytes);
+  std::uint32_t version = 0;
+  if (header.Seek(kLstHeadSize + 4) && header.ReadU32(version))
+    list.blockVersion = static_cast<std::uint16_t>(version);
+  out << ParamListToJson(list).dump(2) << "\n";
+  return 0;
+}
+
+int ListBuild(const std::string& source, const std::string& target, std::ostream& err) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!ReadAll(source, bytes, why)) return Fail(err, source, why);
+  const Json j = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (j.is_discarded()) return Fail(err, source, "is not JSON");
+  ParamList list;
+  if (!ParamListFromJson(j, list, why)) return Fail(err, source, why);
+  const std::vector<std::uint8_t> lst = EncodeLst(list);
+  if (!WriteFileAtomic(target, lst)) return Fail(err, target, "cannot be written");
+  return 0;
+}
+
+int GrfDump(const std::string& file, std::ostream& out, std::ostream& err) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!ReadAll(file, bytes, why)) return Fail(err, file, why);
+  TSetClass set;
+  const GraphSetFileRead read = ReadGraphSetFile(bytes, set);
+  if (read == GraphSetFileRead::BadTitle) return Fail(err, file, "This is not a file of data!");
+  // The program takes what a short file has; for inspection a cut file is an error.
+  if (read == GraphSetFileRead::Short) return Fail(err, file, "ends before its graph set does");
+  out << GraphSetToJson(set).dump(2) << "\n";
+  return 0;
+}
+
+int DatInfo(const std::string& file, std::ostream& out, std::ostream& err) {
+  const DataLogHeaderResult read = ReadDataLogHeader(std::filesystem::path(file));
+  if (!read) return Fail(err, file, read.refusal.body);
+  out << RecordedHeaderToJson(*read.header).dump(2) << "\n";
+  return 0;
+}
+
+int DatExport(const std::string& file, const std::string& target, std::ostream& out,
+              std::ostream& err) {
+  const TextExportResult r =
+      target.empty() ? ExportDataLogText(file) : ExportDataLogText(file, target, '.');
+  if (!r.ok) return Fail(err, file, r.message.body);
+  out << r.output.string() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage:\n"
+         "  orv-tool list dump FILE         print a parameter list as JSON\n"
+         "  orv-tool list build JSON OUT    write a parameter list from JSON\n"
+         "  orv-tool grf dump FILE          print a graph set file as JSON\n"
+         "  orv-tool dat info FILE          print a data log file's header as JSON\n"
+         "  orv-tool dat export FILE [OUT]  write the text export (default: FILE with its last\n"
+         "                                  three characters replaced by \"txt\")\n";
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  auto is = [&](std::size_t n, const char* a, const char* b) {
+    return args.size() == n && args[0] == a && args[1] == b;
+  };
+  if (is(3, "list", "dump")) return ListDump(args[2], out, err);
+  if (is(4, "list", "build")) return ListBuild(args[2], args[3], err);
+  if (is(3, "grf", "dump")) return GrfDump(args[2], out, err);
+  if (is(3, "dat", "info")) return DatInfo(args[2], out, err);
+  if (is(3, "dat", "export")) return DatExport(args[2], "", out, err);
+  if (is(4, "dat", "export")) return DatExport(args[2], args[3], out, err);
+  err << Usage();
+  return kBadUsage;
+}
+
+}  // namespace orv::tool
