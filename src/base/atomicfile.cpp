@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace orv {
@@ -39,31 +40,71 @@ std::optional<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::pat
 }
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  // A unique temporary name beside the target, so the rename stays on one file system.
-  std::string tmp = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  ::fchmod(fd, 0644);
+  AtomicFileWriter out(path);
+  return out.Write(bytes) && out.Commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+  // A unique temporary name beside the target, so that the rename stays on one file system.
+  tmp_ = target_.string() + ".XXXXXX";
+  fd_ = ::mkstemp(tmp_.data());
+  ok_ = fd_ >= 0;
+  if (!ok_) tmp_.clear();
+  if (ok_) {
+    ::fchmod(fd_, 0644);
+    buffer_.resize(std::size_t{1} << 16);
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  Discard();
+}
+
+bool AtomicFileWriter::Write(const void* data, std::size_t n) {
+  if (!ok_) return false;
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    if (used_ == buffer_.size() && !Flush()) return false;
+    const std::size_t take = std::min(n, buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, p, take);
+    used_ += take;
+    p += take;
+    n -= take;
+  }
+  return true;
+}
+
+bool AtomicFileWriter::Flush() {
   std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
+  while (done < used_) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok_ = false;
+      return false;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    ::unlink(tmp.c_str());
+  used_ = 0;
+  return true;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!ok_ || !Flush() || ::fsync(fd_) != 0) {
+    Discard();
     return false;
   }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || std::rename(tmp_.c_str(), target_.c_str()) != 0) {
+    ok_ = false;
+    ::unlink(tmp_.c_str());
+    return false;
+  }
+  ok_ = false;  // done: nothing more may be written
+  tmp_.clear();
   // Make the rename itself durable.
-  std::filesystem::path folder = path.parent_path();
+  std::filesystem::path folder = target_.parent_path();
   if (folder.empty()) folder = ".";
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
@@ -71,6 +112,18 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uin
     ::close(dirFd);
   }
   return true;
+}
+
+void AtomicFileWriter::Discard() {
+  ok_ = false;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!tmp_.empty()) {
+    ::unlink(tmp_.c_str());
+    tmp_.clear();
+  }
 }
 
 }  // namespace orv

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -19,5 +21,34 @@ std::optional<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::pat
 // True when the file now holds exactly `bytes`. On failure the old file, if any, is unchanged
 // and no temporary file is left behind.
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Writes a file through a buffer into a temporary file beside the target; Commit flushes it
+// to the disk and renames it over the target. Without a successful Commit the temporary file
+// is removed and the target is unchanged.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::filesystem::path target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // False once anything failed (also when the temporary file could not be created).
+  bool Ok() const { return ok_; }
+  bool Write(const void* data, std::size_t n);
+  bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  bool Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+  bool Commit();
+
+ private:
+  bool Flush();
+  void Discard();
+
+  std::filesystem::path target_;
+  std::string tmp_;
+  int fd_ = -1;
+  bool ok_ = false;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
 
 }  // namespace orv

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "analysis/recordeddata.h"
+#include "base/atomicfile.h"
 #include "base/clock.h"
 #include "base/lebytes.h"
 #include "base/services.h"
@@ -152,34 +153,5 @@ bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
 UserMessage CreateFileFailedMessage(const std::filesystem::path& path, std::string_view caption);
 
 // ---- Streamed writing that never leaves a half file ----
-
-// Writes a file through a buffer into a temporary file beside the target; Commit flushes it
-// to the disk and renames it over the target. Without a successful Commit the temporary file
-// is removed and the target is unchanged.
-class AtomicFileWriter {
- public:
-  explicit AtomicFileWriter(std::filesystem::path target);
-  ~AtomicFileWriter();
-  AtomicFileWriter(const AtomicFileWriter&) = delete;
-  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-
-  // False once anything failed (also when the temporary file could not be created).
-  bool Ok() const { return ok_; }
-  bool Write(const void* data, std::size_t n);
-  bool Write(std::string_view text) { return Write(text.data(), text.size()); }
-  bool Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
-  bool Commit();
-
- private:
-  bool Flush();
-  void Discard();
-
-  std::filesystem::path target_;
-  std::string tmp_;
-  int fd_ = -1;
-  bool ok_ = false;
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
-};
 
 }  // namespace orv

@@ -118,7 +118,9 @@ TEST(OrvTool, BadInputIsRefusedWithOneLineAndNoOutput) {
     const Ran r = RunTool(c.args);
     EXPECT_EQ(r.status, c.status) << c.args[0];
     EXPECT_TRUE(r.out.empty()) << c.args[0];
-    if (c.status == 1) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    if (c.status == 1) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
     EXPECT_FALSE(std::filesystem::exists(out));
   }
 }
