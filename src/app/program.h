@@ -15,6 +15,7 @@
 #include "base/services.h"
 #include "link/exchange.h"
 #include "link/portdriver.h"
+#include "measure/paramlist.h"
 
 namespace orv {
 
@@ -59,6 +60,8 @@ class Program {
   std::unique_ptr<PortDriver> port;
   // The one request/reply exchange with the ECU and its state.
   Exchange exchange{services.boxes};
+  // The parameter list last loaded for the connected ECU (measurement, input setup, errors).
+  ParamList paramList;
 };
 
 }  // namespace orv

@@ -22,6 +22,11 @@
 #include "app/pictures_qt.h"
 #include "app/services_qt.h"
 #include "app/taboutbox.h"
+#include "ecu/tenginesetupform.h"
+#include "ecu/terrorform.h"
+#include "ecu/tinformform.h"
+#include "ecu/tloadprofile3dform.h"
+#include "ecu/tsetinstrform.h"
 #include "link/portselect.h"
 #include "link/tcomerrorform.h"
 #include "link/tfindcomform.h"
@@ -219,12 +224,32 @@ void TMainForm::FileExit() {
 
 // ECU windows; each is opened here once its window exists.
 void TMainForm::BlockDataClick() {}
-void TMainForm::BlockInformClick() {}
-void TMainForm::BlockErrorMenuClick() {}
-void TMainForm::SetInstrClick() {}
+void TMainForm::BlockInformClick() {
+  TInformForm form(program_, this);
+  form.exec();
+}
+
+void TMainForm::BlockErrorMenuClick() {
+  TErrorForm form(program_, this);
+  form.exec();
+}
+
+void TMainForm::SetInstrClick() {
+  TSetInstrForm form(program_, instrumentIndex_, false, this);
+  form.exec();
+}
+
 void TMainForm::BlockSetInputMenuClick() {}
-void TMainForm::BlockSetEngineMenuClick() {}
-void TMainForm::BlockShowLoadProfile3DClick() {}
+void TMainForm::BlockSetEngineMenuClick() {
+  TEngineSetupForm form(program_, this);
+  form.exec();
+}
+
+void TMainForm::BlockShowLoadProfile3DClick() {
+  TLoadProfile3DForm form(program_, this);
+  form.exec();
+}
+
 void TMainForm::MakeReport() {}
 
 // Recorded data commands; each is opened here once its window exists.

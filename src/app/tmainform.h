@@ -102,6 +102,8 @@ class TMainForm : public QMainWindow {
 
   Program& program_;
   std::unique_ptr<LinkLostWindows> linkLost_;
+  // The instrument last chosen for calibration, kept for the program run.
+  int instrumentIndex_ = 0;
   bool tooSmall_ = false;
   bool cursorWindowOpen_ = false;
   bool shownOnce_ = false;

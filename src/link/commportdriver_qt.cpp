@@ -146,6 +146,13 @@ void TCommPortDriver::OnPollTimer() {
   if (n > 0) port_.read(scratch_.data(), n);
 }
 
+void TCommPortDriver::DiscardInput() {
+  if (DropIfGone()) return;
+  port_.waitForReadyRead(0);
+  port_.clear(QSerialPort::Input);
+  port_.readAll();
+}
+
 std::uint32_t TCommPortDriver::SendData(const std::uint8_t* data, std::uint32_t n) {
   if (!Connected() || data == nullptr || n == 0) return 0;
   const auto stall = std::chrono::milliseconds(OutputTimeout());

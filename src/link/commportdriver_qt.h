@@ -35,6 +35,7 @@ class TCommPortDriver : public QObject, public PortDriver {
 
   std::uint32_t SendData(const std::uint8_t* data, std::uint32_t n) override;
   std::uint32_t ReadReply(std::uint8_t* dest, std::uint32_t n, std::uint32_t firstByteMs) override;
+  void DiscardInput() override;
 
   // The device file the port was opened on (links resolved); empty while not connected.
   const std::filesystem::path& DevicePath() const { return devicePath_; }

@@ -54,6 +54,9 @@ bool Exchange::ComSendReceive(int requestLength, unsigned count, std::uint8_t ex
   bool lastNoReply = false;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     request[checksumAt] = Checksum8(request.data(), checksumAt);
+    // The late end of an earlier reply would otherwise be read as the start of this one, and
+    // every attempt after it would read out of step.
+    if (port_ != nullptr) port_->DiscardInput();
     const std::uint32_t written =
         port_ != nullptr ? port_->SendData(request.data(), kRequestSize) : 0;
     if (written == 0) {

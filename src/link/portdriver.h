@@ -65,6 +65,9 @@ class PortDriver {
   // bytes beyond n stay queued for the next read.
   virtual std::uint32_t ReadReply(std::uint8_t* dest, std::uint32_t n,
                                   std::uint32_t firstByteMs) = 0;
+  // Drops the bytes that have arrived and wait to be read. The ECU speaks only when asked, so
+  // what waits before a request is sent is the late end of an earlier reply.
+  virtual void DiscardInput() {}
 
  protected:
   // Called when a line setting changes while connected, and when the polling period changes.

@@ -270,15 +270,18 @@ void MakeMassiv(ParamList& list, int channelCount) {
 
 double ConvertValue(const TDataClass& p, std::uint16_t raw, int units) {
   const std::int32_t v = (p.Signed && raw > 32768) ? static_cast<std::int32_t>(raw) - 65536 : raw;
+  // A shift from a damaged file may be any 32-bit number; beyond +-2000 a double is 0 or
+  // infinite anyway, and the negation must not overflow.
+  const int down = static_cast<int>(std::clamp<std::int64_t>(p.Shift, -2000, 2000));
   double value = 0;
   if (p.Kind == 0) {
     // The bit number is taken modulo 32, as the processor's shift does.
     const unsigned bit = static_cast<unsigned>(p.Shift) & 31u;
     value = static_cast<double>((static_cast<std::uint32_t>(v) >> bit) & 1u);
   } else if (p.Kind == 1) {
-    value = std::ldexp(static_cast<double>(v & 0xFF), -p.Shift);
+    value = std::ldexp(static_cast<double>(v & 0xFF), -down);
   } else {
-    value = std::ldexp(static_cast<double>(v), -p.Shift);
+    value = std::ldexp(static_cast<double>(v), -down);
   }
   if (units == kUnitsAmerican)
     value = value * (static_cast<double>(p.Factor) * 0.001) + static_cast<double>(p.Offset);

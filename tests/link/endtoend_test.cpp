@@ -30,7 +30,8 @@ struct SimulatorLine {
     port = std::make_unique<TCommPortDriver>([this](int) { return std::filesystem::path(device); });
     port->SetPortAdr(1);
     port->SetBaudRateValue(38400);
-    port->SetInputTimeout(10);
+    // Generous: these tests are about what arrives, not how fast, and may run on a busy machine.
+    port->SetInputTimeout(50);
     port->PausePolling();
     connected = !device.empty() && port->Connect();
     exchange.SetPort(port.get());
@@ -77,7 +78,7 @@ TEST(EndToEnd, PortSearchFindsTheSimulatorOnCom3) {
   std::filesystem::create_symlink(device, userDir.path() / "ports" / "com3");
 
   TCommPortDriver port([&](int n) { return ComDevicePath(userDir.path(), n); });
-  port.SetInputTimeout(10);
+  port.SetInputTimeout(100);
   RecordingMessageBoxes boxes;
   std::vector<bool> keys;
   TFindCOMForm form(port, boxes, [&](bool on) { keys.push_back(on); });

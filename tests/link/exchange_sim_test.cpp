@@ -88,6 +88,17 @@ TEST(ExchangeWithSimulator, EveryFaultEndsWithItsText) {
   }
 }
 
+// The late end of an earlier reply waits in the input queue: the next exchange drops it instead
+// of reading it as its own reply and going out of step for all its attempts.
+TEST(ExchangeWithSimulator, LateBytesOfAnEarlierReplyAreDropped) {
+  Line line;
+  const std::uint8_t late[] = {0x09, 0x22, 0x00, 0x11, 0x09, 0x80, 0x00};
+  line.port.InjectStrayBytes(late);
+  ASSERT_TRUE(line.Identify());
+  EXPECT_EQ(line.exchange.D16(0), 520);
+  EXPECT_EQ(line.port.Requests().size(), 1u);
+}
+
 TEST(ExchangeWithSimulator, PulledAdapterShowsTheTransferBoxOnly) {
   Line line;
   line.port.SetWritesFail(true);

@@ -121,6 +121,12 @@ void SimulatedPortDriver::PollTick() {
   }
 }
 
+void SimulatedPortDriver::DiscardInput() {
+  const std::uint64_t nowUs = NowUs();
+  while (!queue_.empty() && queue_.front().arrivesUs <= nowUs)
+    queue_.pop_front();
+}
+
 std::uint32_t SimulatedPortDriver::ReadReply(std::uint8_t* dest, std::uint32_t n,
                                              std::uint32_t firstByteMs) {
   if (!connected_ || dest == nullptr || n == 0) return 0;

@@ -53,6 +53,7 @@ class SimulatedPortDriver final : public PortDriver {
   bool Connected() const override { return connected_; }
   std::uint32_t SendData(const std::uint8_t* data, std::uint32_t n) override;
   std::uint32_t ReadReply(std::uint8_t* dest, std::uint32_t n, std::uint32_t firstByteMs) override;
+  void DiscardInput() override;
 
  private:
   struct Incoming {

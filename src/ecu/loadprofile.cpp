@@ -1,0 +1,68 @@
+#include "ecu/loadprofile.h"
+
+#include "app/catalogue.h"
+#include "base/picture.h"
+#include "link/exchange.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::size_t kRpmOffset = 1;
+constexpr std::size_t kBetaOffset = 5;
+constexpr std::size_t kCellOffset = 6;
+constexpr std::size_t kClassStride = 3;
+constexpr unsigned kBlockReplyLength = kLoadProfileBlockBytes + 2;  // status, checksum, data
+
+std::uint16_t Word(const LoadProfileBlock& block, std::size_t offset) {
+  if (offset + 1 >= block.size()) return 0;
+  return static_cast<std::uint16_t>(block[offset] | (block[offset + 1] << 8));
+}
+
+}  // namespace
+
+std::optional<LoadProfileBlocks> ReadLoadProfileBlocks(Exchange& exchange) {
+  LoadProfileBlocks blocks{};
+  for (int r = 0; r < kLoadProfileClasses; ++r) {
+    exchange.SetRequest(0x09, 0x8A, static_cast<std::uint8_t>(r), 0x00, 0x00);
+    if (!exchange.ComSendReceive(6, kBlockReplyLength, 0x09, 0, false)) return std::nullopt;
+    for (std::size_t i = 0; i < kLoadProfileBlockBytes; ++i)
+      blocks[r][i] = exchange.D(i);
+  }
+  return blocks;
+}
+
+LoadProfile DecodeLoadProfile(const LoadProfileBlocks& blocks) {
+  LoadProfile p;
+  for (int j = 0; j < kLoadProfileClasses; ++j)
+    p.beta[j] = blocks[0][kBetaOffset + kClassStride * j];
+  for (int r = 0; r < kLoadProfileClasses; ++r) {
+    p.rpm[r] = Word(blocks[r], kRpmOffset);
+    for (int j = 0; j < kLoadProfileClasses; ++j)
+      p.cell[j][r] = static_cast<float>(Word(blocks[r], kCellOffset + kClassStride * j) * 0.0625);
+  }
+  return p;
+}
+
+std::vector<std::string> LoadProfileLines(const LoadProfile& profile, char decimalSeparator) {
+  std::vector<std::string> lines;
+  std::string header(Msg(msgLp3dAxes));
+  for (int r = 0; r < kLoadProfileClasses; ++r)
+    header += "\t>=" + std::to_string(profile.rpm[r]);
+  lines.push_back(std::move(header));
+  for (int j = 0; j < kLoadProfileClasses; ++j) {
+    std::string row = ">=" + std::to_string(profile.beta[j]) + "%";
+    for (int r = 0; r < kLoadProfileClasses; ++r)
+      row += "\t" + FormatPicture(profile.cell[j][r], "###0.000", decimalSeparator);
+    lines.push_back(std::move(row));
+  }
+  return lines;
+}
+
+std::vector<std::string> ReadLoadProfileText(Exchange& exchange, char decimalSeparator) {
+  const auto blocks = ReadLoadProfileBlocks(exchange);
+  if (!blocks) return {std::string(Msg(msgLp3dNotSupported))};
+  return LoadProfileLines(DecodeLoadProfile(*blocks), decimalSeparator);
+}
+
+}  // namespace orv
