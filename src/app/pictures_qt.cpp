@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <cmath>
 
 namespace orv {
@@ -146,6 +147,10 @@ QIcon ProgramIcon() {
   p.drawRoundedRect(2, 2, 60, 60, 10, 10);
   DrawTrace(p, QRectF(6, 6, 52, 52), QColor(255, 190, 60), 0.0);
   return QIcon(pm);
+}
+
+QPixmap SidePicture(QSize size) {
+  return StartPicture(size.transposed()).transformed(QTransform().rotate(-90));
 }
 
 QPixmap MarkPicture(Mark mark, int size) {

@@ -18,5 +18,7 @@ QPixmap SplashPicture(QSize size);
 QIcon ToolGlyph(Glyph glyph);
 QIcon ProgramIcon();
 QPixmap MarkPicture(Mark mark, int size);
+// The program's banner on its side, reading upwards along a window's left edge.
+QPixmap SidePicture(QSize size);
 
 }  // namespace orv

@@ -77,8 +77,7 @@ void TInformForm::BuildLayout() {
   auto* side = new QLabel(this);
   side->setObjectName("SidePicture");
   side->setGeometry(8, 8, kSideWidth, kFormHeight - 16);
-  // The program's banner on its side, reading upwards along the window's left edge.
-  side->setPixmap(StartPicture(side->size().transposed()).transformed(QTransform().rotate(-90)));
+  side->setPixmap(SidePicture(side->size()));
 
   // Label and field of each identification row, top to bottom. The reserved row is hidden
   // and shares its place with the CAN node row.

@@ -23,12 +23,11 @@ namespace orv {
 
 namespace {
 
-// The program's banner on its side, reading upwards along the window's left edge.
 QLabel* SidePictureLabel(QWidget* parent, QSize size) {
   auto* picture = new QLabel(parent);
   picture->setObjectName("SidePicture");
   picture->setFixedSize(size);
-  picture->setPixmap(StartPicture(size.transposed()).transformed(QTransform().rotate(-90)));
+  picture->setPixmap(SidePicture(size));
   return picture;
 }
 

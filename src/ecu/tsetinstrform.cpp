@@ -23,11 +23,6 @@ QString Wide(const std::u16string& text) {
   return QString::fromStdU16String(text);
 }
 
-// The narrow strip of the program's picture that the ECU windows carry on their left.
-QPixmap SidePicture(QSize size) {
-  return StartPicture(QSize(size.width() * 6, size.height())).copy(QRect(QPoint(0, 0), size));
-}
-
 }  // namespace
 
 TSetInstrForm::TSetInstrForm(Program& program, int& instrumentIndex, bool speedLimitEnabled,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ecusim/ecumodel.h"
+#include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 
@@ -26,13 +27,7 @@ struct Line {
   std::vector<std::string> notices;
 
   explicit Line(const sim::EcuConfig& config = {}) : ecu(clock, config) {
-    port.SetExistingPorts({1});
-    port.SetPortAdr(1);
-    port.SetBaudRateValue(38400);
-    port.SetInputTimeout(10);
-    port.PausePolling();
-    EXPECT_TRUE(port.Connect());
-    exchange.SetPort(&port);
+    test::OpenOnCom1(port, exchange);
   }
   void Poll() {
     setup.Poll([this](std::string_view text) { notices.emplace_back(text); });

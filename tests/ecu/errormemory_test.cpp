@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ecusim/ecumodel.h"
+#include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 #include "link/recording_linklost.h"
@@ -147,13 +148,7 @@ TEST(TickedErrors, NumbersAndRemovalStayAligned) {
 class ErrorMemoryLine : public ::testing::Test {
  protected:
   ErrorMemoryLine() {
-    port.SetExistingPorts({1});
-    port.SetPortAdr(1);
-    port.SetBaudRateValue(38400);
-    port.SetInputTimeout(10);
-    port.PausePolling();
-    EXPECT_TRUE(port.Connect());
-    exchange.SetPort(&port);
+    test::OpenOnCom1(port, exchange);
     exchange.SetLinkLostView(&window);
     for (int n = 0; n < kErrorNumbers; ++n)
       table[static_cast<std::size_t>(n)] = {"E" + std::to_string(n), "R" + std::to_string(n), 0};

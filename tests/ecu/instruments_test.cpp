@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ecusim/ecumodel.h"
+#include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 #include "link/recording_linklost.h"
@@ -95,13 +96,7 @@ struct Line {
   Exchange exchange{boxes};
 
   Line() {
-    port.SetExistingPorts({1});
-    port.SetPortAdr(1);
-    port.SetBaudRateValue(38400);
-    port.SetInputTimeout(10);
-    port.PausePolling();
-    EXPECT_TRUE(port.Connect());
-    exchange.SetPort(&port);
+    test::OpenOnCom1(port, exchange);
     exchange.SetLinkLostView(&window);
   }
   // Bytes 0 to 4 of every frame the ECU received, in order; forgets them.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ecusim/ecumodel.h"
+#include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 
@@ -97,15 +98,7 @@ struct Line {
   RecordingMessageBoxes boxes;
   Exchange exchange{boxes};
 
-  Line() {
-    port.SetExistingPorts({1});
-    port.SetPortAdr(1);
-    port.SetBaudRateValue(38400);
-    port.SetInputTimeout(10);
-    port.PausePolling();
-    EXPECT_TRUE(port.Connect());
-    exchange.SetPort(&port);
-  }
+  Line() { test::OpenOnCom1(port, exchange); }
   // The command bytes of every frame the ECU received (its byte 2: the block asked for).
   std::vector<int> BlocksAsked() const {
     std::vector<int> out;

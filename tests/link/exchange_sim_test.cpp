@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ecusim/ecumodel.h"
+#include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 #include "link/portselect.h"
@@ -23,13 +24,7 @@ struct Line {
   Exchange exchange{boxes};
 
   Line() {
-    port.SetExistingPorts({1});
-    port.SetPortAdr(1);
-    port.SetBaudRateValue(38400);
-    port.SetInputTimeout(10);
-    port.PausePolling();
-    EXPECT_TRUE(port.Connect());
-    exchange.SetPort(&port);
+    test::OpenOnCom1(port, exchange);
     exchange.SetLinkLostView(&window);
   }
   bool Identify(bool showLinkLost = true) {
