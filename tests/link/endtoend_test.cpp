@@ -107,8 +107,9 @@ TEST(EndToEnd, VanishingEcuAndVanishingLine) {
     for (int i = 0; i < 3; ++i)
       EXPECT_FALSE(line.Identify()) << c.option;
     EXPECT_EQ(line.view.shown.size(), c.windows) << c.option;
-    if (c.windows > 0)
+    if (c.windows > 0) {
       EXPECT_EQ(line.view.shown[0], "Connection to ECU lost, please check cables and wires!");
+    }
     EXPECT_EQ(line.boxes.boxes.size(), c.boxesAfterThree) << c.option;
   }
 }
