@@ -3,6 +3,7 @@
 // them from the Program object; the program installs the Qt ones, tests install recorders.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +36,11 @@ class RecordingMessageBoxes final : public MessageBoxes {
   };
   void Show(std::string_view body, std::string_view caption, MsgStyle style) override {
     boxes.push_back({std::string(body), std::string(caption), style});
+    // What happens while a real box would be open, e.g. a window timer firing.
+    if (whileShown) whileShown();
   }
   std::vector<Box> boxes;
+  std::function<void()> whileShown;
 };
 
 // The desktop shell: open a document with its default application, open a folder in the

@@ -68,6 +68,8 @@ void EngineSetup::Poll(const Notice& notice) {
   view_.toSpeedEnabled = false;
 
   ReadCanNode();
+  // No line to the ECU at all: one box is enough for this poll.
+  if (exchange_.TransferFailed()) return;
 
   exchange_.SetRequest(kDiag, 0x80, 0x00, 0x00, 0x00);
   if (!exchange_.ComSendReceive(kRequestLength, 10, kDiag, 0, false)) return;

@@ -42,6 +42,7 @@ bool Exchange::ComSendReceive(int requestLength, unsigned count, std::uint8_t ex
                               int statusPosition, bool showLinkLost) {
   // An exchange asked for from inside the open "cannot transfer" box (a timer of a polling
   // window) fails at once: one box at a time.
+  transferFailed_ = holding_;
   if (holding_) return false;
 
   // Whatever the caller asks, the request and the reply stay inside their buffers.
@@ -117,6 +118,7 @@ Exchange::Attempt Exchange::TryOnce(unsigned count, std::uint8_t expectedStatus,
 }
 
 void Exchange::ReportTransferFailure() {
+  transferFailed_ = true;
   holding_ = true;
   boxes_.Show(Msg(msgErrTransfer), Msg(msgErrComm), MsgStyle::ErrorSystemModal);
   holding_ = false;

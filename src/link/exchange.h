@@ -71,6 +71,9 @@ class Exchange {
   // True while the "cannot transfer" box is open: polling windows start no exchange then,
   // and an exchange asked for meanwhile fails at once without another box.
   bool Holding() const { return holding_; }
+  // True when the last call could not send its request at all (the box was shown, or was
+  // already open). A sequence of requests stops there instead of showing the box again.
+  bool TransferFailed() const { return transferFailed_; }
 
   std::array<std::uint8_t, kRequestSize> request{};
   std::array<std::uint8_t, kReplyBufferSize> reply{};
@@ -89,6 +92,7 @@ class Exchange {
   PortDriver* port_ = nullptr;
   LinkLostView* linkLostView_ = nullptr;
   bool holding_ = false;
+  bool transferFailed_ = false;
 };
 
 }  // namespace orv

@@ -167,6 +167,10 @@ TEST_F(ExchangeTest, FailedWriteShowsOneBoxAndGivesUpAtOnce) {
   EXPECT_TRUE(port.requests.empty());
   EXPECT_FALSE(exchange.LinkLostShown);
   EXPECT_EQ(exchange.LastExchangeError, "kept");
+  EXPECT_TRUE(exchange.TransferFailed());
+  port.standing = ScriptedPort::Good(0x09, {});
+  EXPECT_TRUE(Ask({0x09, 0x88, 0x00, 0x00, 0x00}, 1));
+  EXPECT_FALSE(exchange.TransferFailed());
 
   // No port at all is the same failure.
   Exchange noPort(boxes);
