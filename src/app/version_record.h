@@ -163,32 +163,32 @@ constexpr std::array<unsigned char, kFixedBlockSize> FixedBlockBytes(const Versi
   return block;
 }
 
-constexpr std::vector<unsigned char> BuildVersionRecord(const RecordSpec& spec) {
+constexpr std::vector<unsigned char> BuildVersionRecord(const RecordSpec& recordInfo) {
   std::vector<unsigned char> out;
   AppendMagic(out);
-  const auto fixed = FixedBlockBytes(spec.fixedVersion.value_or(spec.version));
+  const auto fixed = FixedBlockBytes(recordInfo.fixedVersion.value_or(recordInfo.version));
   AppendEntry(out, kRootKey, std::span<const unsigned char>(fixed));
   std::vector<unsigned char> translation;
-  PutU16(translation, spec.language);
-  PutU16(translation, spec.codePage);
+  PutU16(translation, recordInfo.language);
+  PutU16(translation, recordInfo.codePage);
   AppendEntry(out, kTranslationKey, std::span<const unsigned char>(translation));
-  const std::string versionText = VersionText(spec.version);
-  const auto key = [&spec](std::string_view name) {
-    return StringValueKey(spec.language, spec.codePage, name);
+  const std::string versionText = VersionText(recordInfo.version);
+  const auto key = [&recordInfo](std::string_view name) {
+    return StringValueKey(recordInfo.language, recordInfo.codePage, name);
   };
-  AppendEntry(out, key("CompanyName"), std::string_view(spec.companyName));
+  AppendEntry(out, key("CompanyName"), std::string_view(recordInfo.companyName));
   AppendEntry(out, key("FileVersion"), std::string_view(versionText));
-  AppendEntry(out, key("ProductName"), std::string_view(spec.productName));
+  AppendEntry(out, key("ProductName"), std::string_view(recordInfo.productName));
   AppendEntry(out, key("ProductVersion"), std::string_view(versionText));
   AppendEnd(out);
   return out;
 }
 
 // The record as a fixed-size array, for a constant placed in the executable. N must be
-// BuildVersionRecord(spec).size(); a mismatch stops compilation.
+// BuildVersionRecord(recordInfo).size(); a mismatch stops compilation.
 template <std::size_t N>
-constexpr std::array<unsigned char, N> BuildVersionRecordArray(const RecordSpec& spec) {
-  const std::vector<unsigned char> bytes = BuildVersionRecord(spec);
+constexpr std::array<unsigned char, N> BuildVersionRecordArray(const RecordSpec& recordInfo) {
+  const std::vector<unsigned char> bytes = BuildVersionRecord(recordInfo);
   if (bytes.size() != N) throw std::logic_error("version record size mismatch");
   std::array<unsigned char, N> out{};
   std::copy(bytes.begin(), bytes.end(), out.begin());
@@ -208,11 +208,11 @@ constexpr std::array<unsigned char, N> BuildVersionRecordArray(const RecordSpec&
 #define ORV_VERSION_RECORD_RETAIN
 #endif
 
-// Defines the record for `spec` (an orv::verrec::RecordSpec constant expression, in
+// Defines the record for `recordInfo` (an orv::verrec::RecordSpec constant expression, in
 // parentheses if it contains commas) in the section VerInfo looks for.
-#define ORV_EMBED_VERSION_RECORD_SPEC(spec)                                                      \
+#define ORV_EMBED_VERSION_RECORD_FROM(recordInfo)                                                \
   namespace {                                                                                    \
-  constexpr ::orv::verrec::RecordSpec orvVersionRecordSpec = spec;                               \
+  constexpr ::orv::verrec::RecordSpec orvVersionRecordSpec = recordInfo;                         \
   __attribute__((section(".orv_verinfo"),                                                        \
                  ORV_VERSION_RECORD_RETAIN used)) constexpr auto orvVersionRecord =              \
       ::orv::verrec::BuildVersionRecordArray<                                                    \
@@ -221,6 +221,6 @@ constexpr std::array<unsigned char, N> BuildVersionRecordArray(const RecordSpec&
 
 // Defines the record for version major.minor.patch.build with this program's names.
 #define ORV_EMBED_VERSION_RECORD(major_, minor_, patch_, build_) \
-  ORV_EMBED_VERSION_RECORD_SPEC((::orv::verrec::RecordSpec{      \
+  ORV_EMBED_VERSION_RECORD_FROM((::orv::verrec::RecordSpec{      \
       .version = {                                               \
           .majorNo = (major_), .minorNo = (minor_), .patchNo = (patch_), .buildNo = (build_)}}))

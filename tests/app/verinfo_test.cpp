@@ -102,8 +102,8 @@ Bytes Record(std::initializer_list<Entry> entries) {
   return r;
 }
 
-Bytes Built(const verrec::RecordSpec& spec) {
-  return verrec::BuildVersionRecord(spec);
+Bytes Built(const verrec::RecordSpec& recordInfo) {
+  return verrec::BuildVersionRecord(recordInfo);
 }
 
 const std::string kRoot(verrec::kRootKey);
