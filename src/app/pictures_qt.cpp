@@ -153,6 +153,14 @@ QPixmap SidePicture(QSize size) {
   return StartPicture(size.transposed()).transformed(QTransform().rotate(-90));
 }
 
+QLabel* SidePictureLabel(QWidget* parent, QSize size) {
+  auto* picture = new QLabel(parent);
+  picture->setObjectName("SidePicture");
+  picture->setFixedSize(size);
+  picture->setPixmap(SidePicture(size));
+  return picture;
+}
+
 QPixmap MarkPicture(Mark mark, int size) {
   QPixmap pm(size, size);
   pm.fill(Qt::transparent);

@@ -3,6 +3,7 @@
 // and the window icon.
 
 #include <QIcon>
+#include <QLabel>
 #include <QPixmap>
 #include <QSize>
 
@@ -20,5 +21,7 @@ QIcon ProgramIcon();
 QPixmap MarkPicture(Mark mark, int size);
 // The program's banner on its side, reading upwards along a window's left edge.
 QPixmap SidePicture(QSize size);
+// A label named "SidePicture" of the given size showing it.
+QLabel* SidePictureLabel(QWidget* parent, QSize size);
 
 }  // namespace orv

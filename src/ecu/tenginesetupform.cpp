@@ -27,14 +27,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
   return button;
 }
 
-QLabel* SidePictureLabel(QWidget* parent, QSize size) {
-  auto* picture = new QLabel(parent);
-  picture->setObjectName("SidePicture");
-  picture->setFixedSize(size);
-  picture->setPixmap(SidePicture(size));
-  return picture;
-}
-
 }  // namespace
 
 void ShowModeSwitchBox(QWidget* parent, const QString& text) {

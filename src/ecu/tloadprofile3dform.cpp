@@ -21,17 +21,7 @@
 
 namespace orv {
 
-namespace {
-
-QLabel* SidePictureLabel(QWidget* parent, QSize size) {
-  auto* picture = new QLabel(parent);
-  picture->setObjectName("SidePicture");
-  picture->setFixedSize(size);
-  picture->setPixmap(SidePicture(size));
-  return picture;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TLoadProfile3DForm::TLoadProfile3DForm(Program& program, QWidget* parent)
     : QDialog(parent), program_(program) {
