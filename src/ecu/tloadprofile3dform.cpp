@@ -21,8 +21,6 @@
 
 namespace orv {
 
-namespace {}  // namespace
-
 TLoadProfile3DForm::TLoadProfile3DForm(Program& program, QWidget* parent)
     : QDialog(parent), program_(program) {
   setObjectName("LoadProfile3DForm");
