@@ -1,0 +1,212 @@
+#include "measure/measurerun.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "link/exchange.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::uint8_t kDiagnosticStatus = 0x09;
+constexpr std::uint8_t kCmdSample = 0x84;
+constexpr std::uint8_t kCmdChannelSetup = 0x85;
+constexpr double kEcuTimeUnitSeconds = 5 * 0.001;
+
+constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool SendSlot(Exchange& exchange, int slot, std::uint16_t identifier) {
+  exchange.SetRequest(kDiagnosticStatus, kCmdChannelSetup, static_cast<std::uint8_t>(slot),
+                      static_cast<std::uint8_t>(identifier & 0xFF),
+                      static_cast<std::uint8_t>(identifier >> 8));
+  return exchange.ComSendReceive(6, 1, kDiagnosticStatus, 0, true);
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd, data, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) return false;
+    data += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CreateFileName(const LocalDateTime& t) {
+  const int m = (t.month >= 1 && t.month <= 12) ? t.month - 1 : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d_%s_%02d-%02d", t.day, kMonths[m], t.hour, t.minute);
+  return text;
+}
+
+std::string ProposeFileName(const Settings& s, const LocalDateTime& now) {
+  if (s.fileNaming == 0) return s.lastFileName;
+  if (s.fileNaming == 1) return CreateFileName(now);
+  return {};
+}
+
+int MeasureTimerIntervalMs(const Settings& s) {
+  return SampleRateMs(s) - kTimerReserveMs;
+}
+
+double EcuTimeStep(double previous, double current) {
+  if (previous < current) return current - previous;
+  return kEcuTimeWrapSeconds - previous + current;
+}
+
+bool SetChannels(Exchange& exchange, std::span<const TDataClass> channels,
+                 std::int32_t limitAddress, LimitationMark& mark) {
+  mark = {};
+  const std::size_t n = channels.size() < kListSlots ? channels.size() : kListSlots;
+  if (!SendSlot(exchange, 0, kEcuTimeIdentifier)) return false;
+  for (std::size_t k = 0; k < n; ++k) {
+    const TDataClass& c = channels[k];
+    if (c.Address == limitAddress) mark = {true, static_cast<int>(k)};
+    const auto id = static_cast<std::uint16_t>(static_cast<std::uint32_t>(c.Address) & 0xFFFF);
+    if (!SendSlot(exchange, static_cast<int>(k + 1), id)) return false;
+  }
+  exchange.ResendChannels = false;
+  return true;
+}
+
+MeasureRun::MeasureRun(Exchange& exchange, std::vector<TDataClass> channels,
+                       std::int32_t limitAddress, std::filesystem::path tempFile)
+    : exchange_(exchange),
+      channels_(std::move(channels)),
+      limitAddress_(limitAddress),
+      tempFile_(std::move(tempFile)) {
+  if (channels_.size() > kListSlots) channels_.resize(kListSlots);
+}
+
+MeasureRun::~MeasureRun() {
+  CloseTempFile();
+}
+
+bool MeasureRun::SetupChannels() {
+  channelsReady_ = SetChannels(exchange_, channels_, limitAddress_, limitation_);
+  return channelsReady_;
+}
+
+MeasureRun::Tick MeasureRun::OnTick(int units, int logLimitMinutes) {
+  if (exchange_.Holding()) return Tick::Holding;
+  if (exchange_.ResendChannels) SetupChannels();
+
+  exchange_.SetRequest(kDiagnosticStatus, kCmdSample, 0x00, 0x00, kSampleWords);
+  if (!exchange_.ComSendReceive(6, kSampleReplyCount, kDiagnosticStatus, 0, true))
+    return Tick::NoSample;
+
+  previousEcuTime_ = ecuTime_;
+  ecuTime_ = exchange_.D16(0) * kEcuTimeUnitSeconds;
+  if (ecuTime_ == previousEcuTime_) {
+    stalled_ = true;
+  } else {
+    stalled_ = false;
+    // The counter moves again after standing still: the ECU has most likely restarted and
+    // forgotten its slots, so this sample cannot be trusted.
+    if (stalledBefore_) {
+      ecuTime_ = 0.0;
+      exchange_.ResendChannels = true;
+    }
+  }
+  stalledBefore_ = stalled_;
+  if (stalled_ || exchange_.ResendChannels) return Tick::Ignored;
+
+  for (std::size_t i = 0; i < channels_.size(); ++i) {
+    words_[i] = exchange_.D16(2 + 2 * i);
+    values_[i] = ConvertValue(channels_[i], words_[i], units);
+  }
+
+  if (Recording()) {
+    elapsed_ += EcuTimeStep(previousEcuTime_, ecuTime_);
+    if (logLimitMinutes > 0 && elapsed_ / 60.0 > logLimitMinutes) {
+      StopRecording();
+      return Tick::TimeLimit;
+    }
+    if (!AppendSample()) {
+      StopRecording();
+      return Tick::RecordingFailed;
+    }
+    ++sampleCount_;
+    return Tick::Recorded;
+  }
+
+  if (frozen_) return Tick::LiveFrozen;
+  for (std::size_t i = 0; i < channels_.size(); ++i) {
+    buffers_[i][bufferPos_] = static_cast<std::uint8_t>(words_[i] & 0xFF);
+    buffers_[i][bufferPos_ + 1] = static_cast<std::uint8_t>(words_[i] >> 8);
+  }
+  if (bufferPos_ < kLiveBufferLastPos) {
+    bufferPos_ += 2;
+  } else {
+    for (std::size_t i = 0; i < channels_.size(); ++i)
+      std::memmove(buffers_[i].data(), buffers_[i].data() + 2, kLiveBufferBytes - 2);
+  }
+  return Tick::Live;
+}
+
+bool MeasureRun::AppendSample() {
+  std::array<std::uint8_t, 2 * kListSlots> bytes{};
+  for (std::size_t i = 0; i < channels_.size(); ++i) {
+    bytes[2 * i] = static_cast<std::uint8_t>(words_[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(words_[i] >> 8);
+  }
+  // Unbuffered and on the disk before the next tick: a crash, a pulled cable or a power cut
+  // loses nothing that was already taken.
+  return WriteAll(tempFd_, bytes.data(), 2 * channels_.size()) && ::fdatasync(tempFd_) == 0;
+}
+
+bool MeasureRun::StartRecording() {
+  if (Recording()) return false;
+  const int fd = ::open(tempFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  tempFd_ = fd;
+  elapsed_ = 0.0;
+  sampleCount_ = 0;
+  return true;
+}
+
+bool MeasureRun::StopRecording() {
+  if (!Recording()) return false;
+  CloseTempFile();
+  return true;
+}
+
+void MeasureRun::ClearRecording() {
+  elapsed_ = 0.0;
+  sampleCount_ = 0;
+}
+
+void MeasureRun::CloseTempFile() {
+  if (tempFd_ >= 0) ::close(tempFd_);
+  tempFd_ = -1;
+}
+
+double MeasureRun::RecordedKBytes() const {
+  return (static_cast<double>(sampleCount_) * channels_.size() * 2 + kDataFileHeaderEstimate) *
+         0.001;
+}
+
+std::uint16_t MeasureRun::BufferedWord(std::size_t channel, std::size_t sample) const {
+  if (channel >= channels_.size() || sample >= BufferedSamples()) return 0;
+  const auto& b = buffers_[channel];
+  return static_cast<std::uint16_t>(b[2 * sample] | (b[2 * sample + 1] << 8));
+}
+
+double MeasureRun::BufferSeconds() const {
+  return EcuTimeStep(previousEcuTime_, ecuTime_) * static_cast<double>(bufferPos_ + 2) * 0.5;
+}
+
+}  // namespace orv
