@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -46,6 +47,13 @@ std::optional<std::filesystem::path> QtDialogs::SaveFileName(std::string_view ti
 QPrinter& QtDialogs::Printer() {
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   return *printer_;
+}
+
+std::optional<std::int32_t> QtDialogs::ChooseColor(std::int32_t initial) {
+  const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+  const QColor c = QColorDialog::getColor(start, QApplication::activeWindow());
+  if (!c.isValid()) return std::nullopt;
+  return static_cast<std::int32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
 bool QtDialogs::PrinterSetup() {

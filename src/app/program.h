@@ -10,6 +10,8 @@
 
 #include "app/folders.h"
 #include "app/settings.h"
+#include "analysis/chartlayout.h"
+#include "analysis/recordedset.h"
 #include "app/verinfo.h"
 #include "base/clock.h"
 #include "base/services.h"
@@ -53,6 +55,9 @@ class Program {
   AppFolders folders;
   bool dataLoaded = false;  // a data log file is open
   std::string openFile;     // its full path while one is open
+  // The opened recording and where its chart lies on the screen.
+  RecordedData recorded;
+  ChartLayout chart;
 
   // Makes the serial port driver at start; the program makes the real one, tests a simulated
   // one. Without it the program runs with no link to the ECU.

@@ -51,6 +51,7 @@ class QtDialogs final : public Dialogs {
                                                     const std::vector<FileFilter>& filters,
                                                     const std::filesystem::path& start) override;
   bool PrinterSetup() override;
+  std::optional<std::int32_t> ChooseColor(std::int32_t initial) override;
 
   // The printer that printer setup configures and printing uses.
   QPrinter& Printer();

@@ -22,6 +22,7 @@
 #include "app/pictures_qt.h"
 #include "app/services_qt.h"
 #include "app/taboutbox.h"
+#include "app/tsetinputform.h"
 #include "ecu/tenginesetupform.h"
 #include "ecu/terrorform.h"
 #include "ecu/tinformform.h"
@@ -239,7 +240,11 @@ void TMainForm::SetInstrClick() {
   form.exec();
 }
 
-void TMainForm::BlockSetInputMenuClick() {}
+void TMainForm::BlockSetInputMenuClick() {
+  TSetInputForm form(program_, [this] { SelectCOMPort(); }, this);
+  form.exec();
+}
+
 void TMainForm::BlockSetEngineMenuClick() {
   TEngineSetupForm form(program_, this);
   form.exec();

@@ -2,6 +2,7 @@
 // The services through which the program talks to the user and the desktop. The windows get
 // them from the Program object; the program installs the Qt ones, tests install recorders.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -78,6 +79,8 @@ class Dialogs {
                                                             const std::filesystem::path& start) = 0;
   // The system's printer setup; true when the user confirmed.
   virtual bool PrinterSetup() = 0;
+  // The colour dialog, starting at `initial` (0x00BBGGRR); empty when cancelled.
+  virtual std::optional<std::int32_t> ChooseColor(std::int32_t initial) = 0;
 };
 
 // Answers dialogs from a script: each call takes the next prepared answer (none = cancel).
@@ -93,9 +96,18 @@ class ScriptedDialogs final : public Dialogs {
     ++printerSetupCalls;
     return printerSetupAnswer;
   }
+  std::optional<std::int32_t> ChooseColor(std::int32_t initial) override {
+    colorAsked.push_back(initial);
+    if (colorAnswers.empty()) return std::nullopt;
+    const std::optional<std::int32_t> a = colorAnswers.front();
+    colorAnswers.erase(colorAnswers.begin());
+    return a;
+  }
 
   std::vector<std::optional<std::filesystem::path>> openAnswers;
   std::vector<std::optional<std::filesystem::path>> saveAnswers;
+  std::vector<std::optional<std::int32_t>> colorAnswers;  // taken front first
+  std::vector<std::int32_t> colorAsked;
   bool printerSetupAnswer = false;
   int printerSetupCalls = 0;
   struct Asked {
