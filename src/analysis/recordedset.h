@@ -79,7 +79,7 @@ bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, Mes
 
 struct RenameResult {
   bool ok = true;
-  UserMessage error;  // when !ok: "Failed to create file: `<target>`", "Data record error."
+  UserMessage message;  // when !ok: "Failed to create file: `<target>`", "Data record error."
 
   explicit operator bool() const { return ok; }
 };

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "app/folders.h"
-#include "app/settings.h"
 #include "analysis/chartlayout.h"
 #include "analysis/recordedset.h"
+#include "app/folders.h"
+#include "app/settings.h"
 #include "app/verinfo.h"
 #include "base/clock.h"
 #include "base/services.h"

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "analysis/tsetgraph.h"
 #include "app/catalogue.h"
 #include "app/imagecontrol_qt.h"
 #include "app/mainrules.h"
@@ -31,6 +32,7 @@
 #include "link/portselect.h"
 #include "link/tcomerrorform.h"
 #include "link/tfindcomform.h"
+#include "measure/tblockdataform.h"
 
 namespace orv {
 
@@ -167,28 +169,6 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
-void TMainForm::FormResize() {
-  if (WindowTooSmall(width(), height())) {
-    image1_->hide();
-    warningLabel_->show();
-    warningLabel_->raise();
-    tooSmall_ = true;
-    return;
-  }
-  tooSmall_ = false;
-  warningLabel_->hide();
-  // The client area of the form reaches up to the top of the tool bar.
-  const Size box = ScrollBoxSize(work_->width(), work_->height() + toolBar_->height());
-  scrollBox_->setGeometry(0, 0, std::max(box.width, 0), std::max(box.height, 0));
-  const QSize view = scrollBox_->viewport()->size();
-  scrollContent_->resize(view);
-  image1_->setGeometry(0, 0, view.width(), view.height());
-  image1_->show();
-  const Point at = CentreIn({view.width(), view.height()}, {image2_->width(), image2_->height()});
-  image2_->move(at.x, at.y);
-  image2_->raise();
-}
-
 void TMainForm::MenuKeysOnOff(bool on) {
   for (std::string_view name : kEcuCommandControls)
     SetControlEnabled(name, on);
@@ -224,7 +204,15 @@ void TMainForm::FileExit() {
 }
 
 // ECU windows; each is opened here once its window exists.
-void TMainForm::BlockDataClick() {}
+void TMainForm::BlockDataClick() {
+  TBlockDataForm form(program_, this);
+  form.openGraphSetup = [this, &form] {
+    TSetGraph setup(program_, GraphSetupMode::Measurement, &form);
+    setup.exec();
+  };
+  form.exec();
+}
+
 void TMainForm::BlockInformClick() {
   TInformForm form(program_, this);
   form.exec();
@@ -241,8 +229,13 @@ void TMainForm::SetInstrClick() {
 }
 
 void TMainForm::BlockSetInputMenuClick() {
-  TSetInputForm form(program_, [this] { SelectCOMPort(); }, this);
-  form.exec();
+  {
+    TSetInputForm form(
+        program_, [this] { SelectCOMPort(); }, this);
+    form.exec();
+  }
+  // The units may have changed.
+  RecomputeAndRedraw();
 }
 
 void TMainForm::BlockSetEngineMenuClick() {
@@ -258,12 +251,7 @@ void TMainForm::BlockShowLoadProfile3DClick() {
 void TMainForm::MakeReport() {}
 
 // Recorded data commands; each is opened here once its window exists.
-void TMainForm::FileOpenMenuClick() {}
-void TMainForm::FileRenameMenuClick() {}
-void TMainForm::FileTxtMakeMenuClick() {}
 void TMainForm::PrintGraph() {}
-void TMainForm::GraphSetMenuClick() {}
-void TMainForm::SetGraphClick() {}
 void TMainForm::FileParamMenuClick() {}
 
 void TMainForm::TimeSetClick() {
@@ -283,6 +271,7 @@ void TMainForm::SetkaClick() {
   on = !on;
   gridButton_->setChecked(on);
   gridMenu_->setChecked(on);
+  if (program_.dataLoaded) RedrawGraph();
 }
 
 void TMainForm::ChangeColorClick() {
@@ -290,6 +279,7 @@ void TMainForm::ChangeColorClick() {
   on = !on;
   colorButton_->setChecked(on);
   colorMenu_->setChecked(on);
+  if (program_.dataLoaded) RedrawGraph();
 }
 
 void TMainForm::CursorClick() {

@@ -72,6 +72,8 @@ class TMainForm : public QMainWindow {
   void SpeedButton17Click();
   void HelpAboutMenuClick();
   void FormResize();
+  // Paints the chart of the open recording onto the screen bitmap.
+  void RedrawGraph();
   // The key preview; true when the key was consumed.
   bool AnyKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
@@ -99,6 +101,11 @@ class TMainForm : public QMainWindow {
   QAction* AddMenuItem(QMenu* menu, const char* name, const QKeySequence& shortcut,
                        void (TMainForm::*handler)());
   void SetControlEnabled(std::string_view name, bool on);
+
+  // The chart (tmainform_chart.cpp).
+  void LayoutChart();
+  void RecomputeAndRedraw();
+  void ShowOpenedRecording();
 
   Program& program_;
   std::unique_ptr<LinkLostWindows> linkLost_;

@@ -1,0 +1,135 @@
+// Recomputing the chart's columns for the whole of a short and of a very long recording on a
+// plot of 1900 columns. Only the sample each column shows is read, so the long recording (a
+// thousand times as many samples) should cost at most five times as much as the short one.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/recordedset.h"
+#include "base/lebytes.h"
+#include "base/services.h"
+#include "measure/datalogfile.h"
+#include "measure/graphset.h"
+#include "measure/paramlist.h"
+
+namespace {
+
+constexpr int kChannels = 15;
+constexpr std::int64_t kShort = 10'000;
+constexpr std::int64_t kLong = 10'000'000;
+constexpr int kRepeats = 20;  // recomputes per timing
+
+// Temporary files of the benchmark: 300 MB for the long recording, so a folder with room.
+std::filesystem::path Folder() {
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::error_code ec;
+  const auto space = std::filesystem::space(base, ec);
+  if (ec || space.available < (1ull << 30)) base = "/var/tmp";
+  return base / "orv-recompute-bench";
+}
+
+// A version 1.4 recording of `samples` records of 15 word channels, 20 ms apart.
+std::filesystem::path MakeRecording(const std::filesystem::path& folder, std::int64_t samples) {
+  const auto path = folder / ("rec" + std::to_string(samples) + ".dat");
+  const std::uint32_t key = 0x3C5A;
+  orv::LeWriter w;
+  w.Bytes(orv::kDataLogMagics[0].text);
+  w.I32(static_cast<std::int32_t>(samples));
+  w.U16(static_cast<std::uint16_t>(key));
+  w.U32(static_cast<std::uint32_t>(samples * 20));
+  w.U16(kChannels);
+  for (int i = 0; i < 4; ++i)
+    w.I32(0);
+  w.U8(0);
+  for (int i = 0; i < 5; ++i)
+    w.U16(0);
+  orv::SendStr(w, "BENCH", key);
+  w.I32(0);
+  w.U8(255);
+  for (int i = 0; i < 100; ++i)
+    w.U8(0);
+  for (int c = 0; c < kChannels; ++c) {
+    orv::SendStr(w, "Channel " + std::to_string(c), key);
+    orv::SendStr(w, "c" + std::to_string(c), key);
+    orv::WriteScrambledInt(w, 2, key);
+    orv::WriteScrambledInt(w, c % 3 == 0 ? 1 : 0, key);
+    orv::WriteScrambledInt(w, static_cast<std::uint32_t>(c % 5), key);
+    orv::SendStr(w, "u", key);
+    orv::SendStr(w, "u", key);
+    orv::WriteScrambledInt(w, 1000, key);
+    orv::WriteScrambledInt(w, 0, key);
+  }
+  w.U8(1);
+  w.U8(1);
+  w.U16(2024);
+  orv::TSetClass set;
+  orv::WriteGraphSetBlock(w, set);
+  w.I32(10);
+  w.I32(10);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(w.Data().data(), 1, w.Size(), f);
+  // The samples in pieces of 65536 records.
+  constexpr std::int64_t kPiece = 65536;
+  std::vector<std::uint8_t> piece(static_cast<std::size_t>(kPiece) * kChannels * 2);
+  for (std::int64_t first = 0; first < samples; first += kPiece) {
+    const std::int64_t n = std::min(kPiece, samples - first);
+    std::size_t at = 0;
+    for (std::int64_t i = first; i < first + n; ++i)
+      for (int c = 0; c < kChannels; ++c) {
+        const auto word = static_cast<std::uint16_t>(i * (c + 1) * 37 + c * 1000);
+        piece[at++] = static_cast<std::uint8_t>(word & 0xFF);
+        piece[at++] = static_cast<std::uint8_t>(word >> 8);
+      }
+    if (std::fwrite(piece.data(), 1, at, f) != at) std::abort();
+  }
+  if (std::fclose(f) != 0) std::abort();
+  return path;
+}
+
+// Seconds per full-window recompute on a plot of 1900 columns.
+double Recompute(const std::filesystem::path& path) {
+  orv::RecordingMessageBoxes boxes;
+  orv::RecordedData data;
+  if (!orv::OpenRecording(path, data, boxes)) std::abort();
+  orv::ChartLayout layout;
+  layout.PlotLeft = 40;
+  layout.PlotRight = 1940;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRepeats; ++i) {
+    data.view.TimeStart = 0.0f;
+    data.view.TimeEnd = static_cast<float>(data.header.Duration);
+    if (!orv::CalcDatMassiv(data, layout, orv::kUnitsMetric, boxes)) std::abort();
+    benchmark::DoNotOptimize(data.view.DatMassiv[0].data());
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRepeats;
+}
+
+void BM_RecomputeLongVsShort(benchmark::State& state) {
+  const auto folder = Folder();
+  std::filesystem::create_directories(folder);
+  const auto shortPath = MakeRecording(folder, kShort);
+  const auto longPath = MakeRecording(folder, kLong);
+  double shortSeconds = 0;
+  double longSeconds = 0;
+  for (auto _ : state) {
+    shortSeconds += Recompute(shortPath);
+    longSeconds += Recompute(longPath);
+  }
+  std::filesystem::remove_all(folder);
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["short_us"] = shortSeconds / n * 1e6;
+  state.counters["long_us"] = longSeconds / n * 1e6;
+  state.counters["ratio"] = longSeconds / shortSeconds;
+  std::printf("recompute of 1900 columns: %lld samples %.1f us, %lld samples %.1f us, ratio %.2f\n",
+              static_cast<long long>(kShort), shortSeconds / n * 1e6, static_cast<long long>(kLong),
+              longSeconds / n * 1e6, longSeconds / shortSeconds);
+}
+BENCHMARK(BM_RecomputeLongVsShort)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The main window's chart: layout, drawing, and the commands on the open recording.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <algorithm>
+
+#include "analysis/chartrender.h"
+#include "analysis/recordedset.h"
+#include "analysis/textexport.h"
+#include "analysis/tsetgraph.h"
+#include "app/catalogue.h"
+#include "app/imagecontrol_qt.h"
+#include "app/mainrules.h"
+#include "app/qpaintercanvas_qt.h"
+#include "app/services_qt.h"
+#include "app/tmainform.h"
+
+namespace orv {
+
+namespace {
+
+// The hourglass while something long runs on the user-interface thread.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+std::vector<FileFilter> DataFileFilter() {
+  return {FileFilter{std::string(Msg(msgLblDataLogFile)), "*.dat"}};
+}
+
+}  // namespace
+
+void TMainForm::FormResize() {
+  if (WindowTooSmall(width(), height())) {
+    image1_->hide();
+    warningLabel_->show();
+    warningLabel_->raise();
+    tooSmall_ = true;
+    return;
+  }
+  tooSmall_ = false;
+  warningLabel_->hide();
+  // The client area of the form reaches up to the top of the tool bar.
+  const Size box = ScrollBoxSize(work_->width(), work_->height() + toolBar_->height());
+  scrollBox_->setGeometry(0, 0, std::max(box.width, 0), std::max(box.height, 0));
+  image1_->show();
+  LayoutChart();
+
+  const QSize view = scrollBox_->viewport()->size();
+  const Point at = CentreIn({view.width(), view.height()}, {image2_->width(), image2_->height()});
+  image2_->move(at.x, at.y);
+  image2_->raise();
+
+  if (program_.dataLoaded) {
+    RecomputeAndRedraw();
+  }
+}
+
+void TMainForm::LayoutChart() {
+  const int boxHeight = std::max(scrollBox_->height(), 0);
+  const int clientWidth = scrollBox_->viewport()->width();
+  ChartLayout& chart = program_.chart;
+  ::orv::LayoutChart(chart, clientWidth, boxHeight, program_.recorded, program_.settings.graphMode);
+  // The image is as high as the scroll box and reaches 20 pixels beyond the plot; the scroll
+  // range follows it.
+  const int imageWidth =
+      program_.dataLoaded ? std::max(chart.PlotRight + 20, clientWidth) : clientWidth;
+  const int imageHeight = std::max(boxHeight, 0);
+  scrollContent_->resize(std::max(imageWidth, clientWidth), imageHeight);
+  image1_->setGeometry(0, 0, imageWidth, imageHeight);
+  mainCursor_->resize(mainCursor_->width(), std::max(chart.Baseline - mainCursor_->y() + 10, 0));
+}
+
+void TMainForm::RecomputeAndRedraw() {
+  if (!program_.dataLoaded) return;
+  CalcDatMassiv(program_.recorded, program_.chart, program_.settings.units,
+                program_.services.boxes);
+  if (!tooSmall_) RedrawGraph();
+}
+
+void TMainForm::RedrawGraph() {
+  if (!program_.dataLoaded) return;
+  BusyCursor busy;
+  QPainter painter(&image1_->Bitmap());
+  QPainterCanvas canvas(painter);
+  ChartStyle style;
+  style.gridToggle = program_.settings.gridToggle;
+  style.colorToggle = program_.settings.colorToggle;
+  style.decimalSeparator = LocaleDecimalSeparator();
+  Draw(canvas, kTargetScreen, 1.0f, 1.0f, 0.0f, 0.0f, program_.recorded, program_.chart, style);
+  painter.end();
+  image1_->update();
+}
+
+void TMainForm::ShowOpenedRecording() {
+  program_.dataLoaded = true;
+  program_.openFile = program_.recorded.header.FileName.string();
+  setWindowTitle(ToQ(MainCaption(Msg(msgAppTitle), program_.openFile)));
+  for (std::string_view name : kGraphCommandControls)
+    SetControlEnabled(name, true);
+  SetControlEnabled(kGraphType2Control, true);
+  // The chart may be wider than the visible area: let the user scroll it.
+  scrollBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  image1_->show();
+  image2_->hide();
+}
+
+void TMainForm::FileOpenMenuClick() {
+  const std::optional<std::filesystem::path> chosen =
+      program_.services.dialogs.OpenFileName(Msg(msgLblDataLogFile), DataFileFilter(), {});
+  if (!chosen) return;
+  if (!OpenRecording(*chosen, program_.recorded, program_.services.boxes)) return;
+  program_.settings.marginLeftMm = program_.recorded.header.MarginLeftMm;
+  program_.settings.marginTopMm = program_.recorded.header.MarginTopMm;
+  ShowOpenedRecording();
+  LayoutChart();
+  RecomputeAndRedraw();
+}
+
+void TMainForm::FileRenameMenuClick() {
+  if (!program_.dataLoaded) return;
+  RecordedHeader& header = program_.recorded.header;
+  const std::optional<std::filesystem::path> chosen =
+      program_.services.dialogs.SaveFileName(Msg(msgLblDataLogFile), {}, header.FileName);
+  if (!chosen) return;
+  const RenameResult result = RenameRecording(program_.recorded, *chosen);
+  if (!result.ok) {
+    program_.services.boxes.Show(result.message.body, result.message.caption, result.message.style);
+  }
+  program_.openFile = header.FileName.string();
+  setWindowTitle(ToQ(MainCaption(Msg(msgAppTitle), program_.openFile)));
+}
+
+void TMainForm::FileTxtMakeMenuClick() {
+  if (!program_.dataLoaded) return;
+  std::optional<BusyCursor> busy(std::in_place);
+  TextExportResult result =
+      ExportDataLogText(program_.recorded.header.FileName, LocaleDecimalSeparator());
+  busy.reset();
+  program_.services.boxes.Show(result.message.body, result.message.caption, result.message.style);
+}
+
+void TMainForm::GraphSetMenuClick() {
+  {
+    TSetGraph dialog(program_, GraphSetupMode::Recorded, this);
+    dialog.exec();
+  }
+  if (program_.dataLoaded) {
+    LayoutChart();
+    RecomputeAndRedraw();
+  }
+}
+
+void TMainForm::SetGraphClick() {
+  GraphSetMenuClick();
+}
+
+}  // namespace orv

@@ -1,0 +1,394 @@
+#include "measure/tblockdataform.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+#include "app/catalogue.h"
+#include "app/program.h"
+#include "app/services_qt.h"
+#include "base/picture.h"
+#include "measure/listlookup.h"
+#include "measure/tviewdatform.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kFormWidth = 380;
+constexpr int kFormHeight = 250;
+constexpr int kRowHeight = 24;
+constexpr const char* kNumberPicture = "###0.00";
+
+QLabel* Caption(QWidget* parent, const char* name, int left, int top, int width) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setGeometry(left, top, width, kRowHeight);
+  return label;
+}
+
+QLineEdit* NumberField(QWidget* parent, const char* name, int left, int top) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::NoFocus);
+  edit->setAlignment(Qt::AlignRight);
+  edit->setGeometry(left, top, 90, kRowHeight);
+  return edit;
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, int left, int top) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setGeometry(left, top, 70, 30);
+  return button;
+}
+
+}  // namespace
+
+TBlockDataForm::TBlockDataForm(Program& program, QWidget* parent)
+    : QDialog(parent), program_(program) {
+  setObjectName("BlockDataForm");
+  setFixedSize(kFormWidth, kFormHeight);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  BuildLayout();
+
+  dataTimer_ = new QTimer(this);
+  dataTimer_->setObjectName("DataTimer");
+  dataTimer_->setTimerType(Qt::PreciseTimer);
+  connect(dataTimer_, &QTimer::timeout, this, &TBlockDataForm::DataTimerTick);
+  connect(dataStart_, &QToolButton::clicked, this, &TBlockDataForm::DataStartClick);
+  connect(dataStop_, &QToolButton::clicked, this, &TBlockDataForm::DataStopClick);
+  connect(dataBuf_, &QToolButton::clicked, this, &TBlockDataForm::SaveBuf);
+  connect(graphView_, &QCheckBox::clicked, this, &TBlockDataForm::CheckBox1Click);
+  connect(setGraph_, &QPushButton::clicked, this, &TBlockDataForm::SetGraphBtnClick);
+  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+
+  // The window sees its keys before the control that has the focus.
+  for (QWidget* child : findChildren<QWidget*>())
+    child->installEventFilter(this);
+}
+
+TBlockDataForm::~TBlockDataForm() {
+  dataTimer_->stop();
+}
+
+void TBlockDataForm::BuildLayout() {
+  Caption(this, "Label1", 10, 10, 110);
+  ecuTime_ = NumberField(this, "MaskEdit16", 125, 10);
+  Caption(this, "Label2", 220, 10, 40);
+
+  auto* write = new QGroupBox(this);
+  write->setObjectName("GroupBox1");
+  write->setGeometry(10, 45, 165, 60);
+  dataStart_ = SpeedButton(write, "DataStart", 8, 22);
+  dataStop_ = SpeedButton(write, "DataStop", 85, 22);
+  for (QToolButton* b : {dataStart_, dataStop_})
+    b->setCheckable(true);
+  writeGroup_ = new QButtonGroup(this);
+  writeGroup_->setExclusive(true);
+  writeGroup_->addButton(dataStart_);
+  writeGroup_->addButton(dataStop_);
+  dataStop_->setChecked(true);
+  dataBuf_ = SpeedButton(this, "DataBuf", 190, 67);
+
+  Caption(this, "Label3", 10, 115, 110);
+  inputTime_ = NumberField(this, "InputTimeEdit", 125, 115);
+  Caption(this, "Label4", 220, 115, 40);
+  Caption(this, "Label5", 10, 145, 110);
+  bytes_ = NumberField(this, "BytesEdit", 125, 145);
+  Caption(this, "Label6", 220, 145, 50);
+
+  graphView_ = new QCheckBox(this);
+  graphView_->setObjectName("CheckBox1");
+  graphView_->setGeometry(10, 180, 160, kRowHeight);
+  setGraph_ = new QPushButton(this);
+  setGraph_->setObjectName("SetGraphBtn");
+  setGraph_->setGeometry(180, 178, 85, 28);
+  close_ = new QPushButton(this);
+  close_->setObjectName("CloseFormData");
+  close_->setGeometry(275, 178, 95, 28);
+
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName("StatusBar1");
+  statusBar_->setSizeGripEnabled(false);
+  statusBar_->setGeometry(0, kFormHeight - 24, kFormWidth, 24);
+  panel0_ = new QLabel(statusBar_);
+  panel0_->setObjectName("StatusPanel0");
+  panel1_ = new QLabel(statusBar_);
+  panel1_->setObjectName("StatusPanel1");
+  statusBar_->addWidget(panel0_, 1);
+  statusBar_->addWidget(panel1_, 2);
+}
+
+void TBlockDataForm::SetCaptions() {
+  setWindowTitle(ToQ(Msg(msgTitleMeasurement)));
+  const std::pair<const char*, MsgKey> labels[] = {
+      {"Label1", msgLblOperationTime}, {"Label2", msgLblSec},      {"Label3", msgLblPassed},
+      {"Label4", msgLblSec},           {"Label5", msgLblFileSize}, {"Label6", msgLblKByte},
+  };
+  for (const auto& [name, key] : labels)
+    if (auto* label = findChild<QLabel*>(name)) label->setText(ToQ(Msg(key)));
+  if (auto* write = findChild<QGroupBox*>("GroupBox1")) write->setTitle(ToQ(Msg(msgLblWrite)));
+  dataStart_->setText(ToQ(Msg(msgLblStart)));
+  dataStop_->setText(ToQ(Msg(msgLblStop)));
+  dataBuf_->setText(ToQ(Msg(msgLblBuffer)));
+  graphView_->setText(ToQ(Msg(msgChkGraphView)));
+  setGraph_->setText(ToQ(Msg(msgBtnSetup)));
+  close_->setText(ToQ(Msg(msgBtnClose)));
+}
+
+void TBlockDataForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A restore from the task bar shows the window again; it is still the same visit.
+  if (!event->spontaneous() && !shown_) FormShow();
+}
+
+void TBlockDataForm::FormShow() {
+  shown_ = true;
+  closing_ = false;
+  Settings& s = program_.settings;
+  // A link-lost window left from before belongs to no one now.
+  program_.exchange.CloseLinkLostWindow();
+  move(s.measureWindowLeft, s.measureWindowTop);
+  // Should the program end without closing this window, it opens at the top next time.
+  s.measureWindowTop = 10;
+
+  SetCaptions();
+  for (QWidget* w : std::initializer_list<QWidget*>{graphView_, dataStart_, dataStop_})
+    w->setEnabled(true);
+  inputTime_->clear();
+  bytes_->clear();
+
+  if (!GetLSTDat(program_.exchange, program_.folders, s, program_.services.boxes,
+                 program_.paramList)) {
+    // The first tick tells the user and closes the window.
+    noCommunication_ = true;
+    openFailed_ = true;
+    dataTimer_->setInterval(1);
+    dataTimer_->start();
+    return;
+  }
+
+  MakeRun();
+  ShowLiveButtons();
+  dataTimer_->setInterval(MeasureTimerIntervalMs(s));
+
+  view_ = new TViewDatForm(program_, this);
+  view_->setWindowFlags(Qt::Tool);
+  // Queued: the live view finishes its own closing before this window closes.
+  connect(view_, &TViewDatForm::closedByUser, this, &QDialog::reject, Qt::QueuedConnection);
+  view_->FormShow();
+  view_->show();
+
+  SetChan();
+  graphView_->setChecked(s.liveViewGraphOn);
+  dataTimer_->start();
+
+  panel0_->setText(QString::number(SampleRateMs(s)) + ToQ(Msg(msgLblMsSpaced)));
+  panel1_->setText(ToQ(Msg(msgLblBlockVersion)) + QString::number(program_.paramList.blockVersion));
+}
+
+void TBlockDataForm::MakeRun() {
+  const auto n = static_cast<std::size_t>(
+      std::clamp(program_.settings.channelCount, 1, static_cast<int>(kListSlots)));
+  const auto& all = program_.paramList.channels;
+  run_ = std::make_unique<MeasureRun>(
+      program_.exchange, std::vector<TDataClass>(all.begin(), all.begin() + n),
+      program_.paramList.LimitAddress, program_.folders.userDir / "temp.dat");
+}
+
+void TBlockDataForm::SetChan() {
+  if (run_) ApplyChannelState(run_->SetupChannels());
+}
+
+void TBlockDataForm::ApplyChannelState(bool ready) {
+  graphView_->setEnabled(ready);
+  dataStart_->setEnabled(ready);
+  dataStop_->setEnabled(ready);
+  dataBuf_->setEnabled(ready && !dataStart_->isChecked());
+}
+
+void TBlockDataForm::ShowLiveButtons() {
+  dataStop_->setChecked(true);
+  dataBuf_->setEnabled(true);
+  setGraph_->setEnabled(true);
+}
+
+void TBlockDataForm::ShowNumber(QLineEdit* edit, double value) {
+  edit->setText(ToQ(FormatPicture(value, kNumberPicture, LocaleDecimalSeparator())));
+}
+
+void TBlockDataForm::DataTimerTick() {
+  if (program_.exchange.Holding()) return;
+  if (noCommunication_) {
+    dataTimer_->stop();
+    noCommunication_ = false;
+    setEnabled(false);
+    program_.services.boxes.Show(Msg(msgNoCommCheckPort), Msg(msgErrRead), MsgStyle::Error);
+    setEnabled(true);
+    reject();
+    return;
+  }
+  if (!run_) return;
+  // The tick sets the channels up again first when the link came back or the ECU restarted.
+  const bool setupDue = program_.exchange.ResendChannels;
+  const MeasureRun::Tick tick =
+      run_->OnTick(program_.settings.units, LogLimitMinutes(program_.settings));
+  if (setupDue && tick != MeasureRun::Tick::Holding) ApplyChannelState(run_->ChannelsReady());
+  ShowTick(tick);
+}
+
+void TBlockDataForm::ShowTick(MeasureRun::Tick tick) {
+  using Tick = MeasureRun::Tick;
+  if (tick == Tick::Holding || tick == Tick::NoSample) return;
+  ShowNumber(ecuTime_, run_->EcuTime());
+  if (tick == Tick::Ignored) return;
+  if (view_ != nullptr) view_->Draw(*run_);
+  switch (tick) {
+    case Tick::Recorded:
+      ShowNumber(inputTime_, run_->Elapsed());
+      ShowNumber(bytes_, run_->RecordedKBytes());
+      break;
+    case Tick::TimeLimit:
+      ShowNumber(inputTime_, run_->Elapsed());
+      ShowLiveButtons();
+      FinishRecording();
+      break;
+    case Tick::RecordingFailed:
+      // The disk took no more: what is already on it is offered for saving.
+      CreateFileFailedMessage(run_->TempFile(), Msg(msgErrRecord)).ShowOn(program_.services.boxes);
+      ShowLiveButtons();
+      FinishRecording();
+      break;
+    default:
+      break;
+  }
+}
+
+void TBlockDataForm::CheckBox1Click() {
+  program_.settings.liveViewGraphOn = graphView_->isChecked();
+  if (view_ != nullptr) view_->ChangeView();
+}
+
+void TBlockDataForm::SetGraphBtnClick() {
+  // The graph setup dialog lives with the analysis windows; the main window hands it in through
+  // openGraphSetup, which runs it modally in measurement mode: it edits the measurement's graph
+  // set in place, writes the user list on OK, and "Set to default" may reload the list.
+  if (openGraphSetup) openGraphSetup();
+  TakeChangedChannels();
+  if (view_ == nullptr) return;
+  view_->ChangeView();
+  if (program_.settings.liveViewGraphOn) view_->StartDraw();
+}
+
+void TBlockDataForm::TakeChangedChannels() {
+  // "Set to default" in the graph setup replaces the channel records; the ECU must then sample
+  // the new ones. The button is disabled while recording, so no recording is cut.
+  if (!run_ || run_->Recording()) return;
+  const auto& all = program_.paramList.channels;
+  const auto& current = run_->Channels();
+  const bool same = std::equal(current.begin(), current.end(), all.begin());
+  if (same) return;
+  MakeRun();
+  if (view_ != nullptr) view_->ShowLabel();
+  SetChan();
+}
+
+QString TBlockDataForm::StatusText(int panel) const {
+  return panel == 0 ? panel0_->text() : panel1_->text();
+}
+
+bool TBlockDataForm::KeyDown(int key) {
+  switch (key) {
+    case Qt::Key_Escape:
+      reject();
+      return true;
+    case Qt::Key_G:
+      if (dataStart_->isEnabled()) {
+        dataStart_->setChecked(true);
+        DataStartClick();
+      }
+      return true;
+    case Qt::Key_S:
+      if (dataStop_->isEnabled()) {
+        dataStop_->setChecked(true);
+        DataStopClick();
+      }
+      return true;
+    case Qt::Key_V:
+      graphView_->click();  // toggles and reports, unless disabled
+      return true;
+    case Qt::Key_B:
+      if (dataBuf_->isEnabled()) SaveBuf();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TBlockDataForm::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && KeyDown(event->key()))
+    return;
+  QDialog::keyPressEvent(event);
+}
+
+bool TBlockDataForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && KeyDown(key->key()))
+      return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TBlockDataForm::done(int result) {
+  // The live view closed, say, while a save dialog is open: the window closes once the save is
+  // over, as the save still needs the run.
+  if (saving_) {
+    closeRequested_ = true;
+    return;
+  }
+  // A second close while the first one still runs its save dialog changes nothing.
+  if (closing_) return;
+  closing_ = true;
+  CloseForm();
+  QDialog::done(result);
+}
+
+void TBlockDataForm::EndSave() {
+  saving_ = false;
+  if (closeRequested_) {
+    closeRequested_ = false;
+    reject();
+  }
+}
+
+void TBlockDataForm::CloseForm() {
+  dataTimer_->stop();
+  program_.exchange.CloseLinkLostWindow();
+  if (openFailed_) return;
+  program_.settings.measureWindowLeft = x();
+  program_.settings.measureWindowTop = y();
+  if (run_ && run_->Recording()) {
+    dataStop_->setChecked(true);
+    DataStopClick();
+  }
+  if (view_ != nullptr) {
+    view_->CloseFromOwner();
+    view_->deleteLater();
+    view_ = nullptr;
+  }
+  run_.reset();
+}
+
+}  // namespace orv

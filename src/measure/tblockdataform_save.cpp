@@ -1,0 +1,150 @@
+// The measurement window's recording and saving: Start, Stop with the save dialog, the data log
+// file with its ".sav" copy, and the buffer save.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+#include "app/catalogue.h"
+#include "app/program.h"
+#include "base/atomicfile.h"
+#include "base/cp1252.h"
+#include "measure/datalogfile.h"
+#include "measure/tblockdataform.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* kDataExtension = ".dat";
+constexpr const char* kBackupSuffix = ".sav";
+
+// Copies `from` to `to` through a temporary file; false when anything failed, and then `to`
+// is as it was.
+bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  AtomicFileWriter out(to);
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+  bool readOk = true;
+  while (out.Ok()) {
+    const ssize_t got = ::read(in, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) readOk = false;
+    if (got <= 0) break;
+    out.Write(chunk.data(), static_cast<std::size_t>(got));
+  }
+  ::close(in);
+  return readOk && out.Commit();
+}
+
+}  // namespace
+
+void TBlockDataForm::DataStartClick() {
+  if (!run_ || run_->Recording()) return;
+  if (!run_->StartRecording()) {
+    CreateFileFailedMessage(run_->TempFile(), Msg(msgErrRecord)).ShowOn(program_.services.boxes);
+    ShowLiveButtons();
+    return;
+  }
+  setGraph_->setEnabled(false);
+  dataBuf_->setEnabled(false);
+}
+
+void TBlockDataForm::DataStopClick() {
+  if (!run_ || !run_->Recording()) return;
+  run_->StopRecording();
+  FinishRecording();
+}
+
+void TBlockDataForm::FinishRecording() {
+  // Ticks go on while the dialog is open; they feed the live buffer, as the run is live again.
+  // A file that cannot be written is reported and the dialog comes again, so that the
+  // recording is not lost for a wrong folder; cancelling it discards the recording.
+  BeginSave();
+  while (std::optional<std::filesystem::path> name = AskSaveName()) {
+    if (!WriteDataLogFile(*name, program_.exchange, InfoSource(run_->Elapsed()), run_->TempFile(),
+                          run_->SampleCount(), program_.services.boxes))
+      continue;
+    std::error_code ignored;
+    std::filesystem::remove(run_->TempFile(), ignored);
+    WriteSavCopy(*name);
+    break;
+  }
+  run_->ClearRecording();
+  dataBuf_->setEnabled(true);
+  setGraph_->setEnabled(true);
+  EndSave();
+}
+
+bool TBlockDataForm::WriteSavCopy(const std::filesystem::path& dataFile) {
+  std::filesystem::path backup = dataFile;
+  backup += kBackupSuffix;
+  if (CopyFileAtomic(dataFile, backup)) return true;
+  CreateFileFailedMessage(backup, Msg(msgErrRecord)).ShowOn(program_.services.boxes);
+  return false;
+}
+
+std::optional<std::filesystem::path> TBlockDataForm::AskSaveName() {
+  Settings& s = program_.settings;
+  const std::string proposal = ProposeFileName(s, program_.services.clock.Now());
+  const std::vector<FileFilter> filters = {{std::string(Msg(msgLblDataLogFile)), "*.dat"}};
+  std::optional<std::filesystem::path> name =
+      program_.services.dialogs.SaveFileName("", filters, Cp1252ToUtf8(proposal));
+  if (!name) return std::nullopt;
+  if (!name->has_extension()) *name += kDataExtension;
+  s.lastFileName = Utf8ToCp1252(name->string());
+  return name;
+}
+
+DataLogInfoSource TBlockDataForm::InfoSource(double elapsedSeconds) const {
+  const ParamList& list = program_.paramList;
+  DataLogInfoSource source;
+  source.listKey = list.key;
+  source.elapsedSeconds = elapsedSeconds;
+  source.channelCount = static_cast<int>(run_->ChannelCount());
+  source.channels = run_->Channels();
+  source.errors = list.errors;
+  source.graphSet = &list.graphSet;
+  source.date = program_.services.clock.Now();
+  source.marginLeftMm = program_.settings.marginLeftMm;
+  source.marginTopMm = program_.settings.marginTopMm;
+  return source;
+}
+
+void TBlockDataForm::SaveBuf() {
+  if (!run_ || run_->Recording()) return;
+  const double elapsed = run_->BufferSeconds();
+  // Live samples stay out of the buffer while its dialog and writing run.
+  BeginSave();
+  run_->SetBufferFrozen(true);
+  if (std::optional<std::filesystem::path> name = AskSaveName()) {
+    const std::size_t n = run_->ChannelCount();
+    const std::size_t samples = run_->BufferedSamples();
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(samples * n * 2);
+    for (std::size_t j = 0; j < samples; ++j) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint16_t word = run_->BufferedWord(i, j);
+        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+      }
+    }
+    WriteDataLogFile(*name, program_.exchange, InfoSource(elapsed), bytes, program_.services.boxes);
+  }
+  run_->SetBufferFrozen(false);
+  ShowNumber(inputTime_, elapsed);
+  ShowNumber(bytes_, (static_cast<double>(run_->BufferPosition()) * run_->ChannelCount() +
+                      kDataFileHeaderEstimate) *
+                         0.001);
+  EndSave();
+}
+
+}  // namespace orv

@@ -1,0 +1,175 @@
+// The main window's commands on a recording: open, draw, toggles, rename, text export.
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QToolButton>
+#include <fstream>
+
+#include "app/tmainform.h"
+#include "gui_fixture.h"
+#include "measure/datalog_fixture.h"
+
+namespace orv {
+namespace {
+
+using test::Find;
+
+class MainFormChartTest : public test::ProgramFixture {
+ protected:
+  std::unique_ptr<TMainForm> Open() {
+    auto form = std::make_unique<TMainForm>(*program);
+    form->show();
+    form->resize(1000, 700);
+    return form;
+  }
+
+  std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path p = workDir.path() / name;
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+
+  static test::DatFixture Recording(int version, int samples) {
+    test::DatFixture f;
+    f.version = version;
+    f.sampleCount = samples;
+    f.durationMs = static_cast<std::uint32_t>(samples * 50);
+    f.samples.clear();
+    for (int i = 0; i < samples; ++i) {
+      f.samples.push_back(static_cast<std::uint16_t>(3200 + 40 * (i % 50)));
+      f.samples.push_back(static_cast<std::uint16_t>(20 + i % 70));
+    }
+    f.graphSet.Select = {1, 1};
+    f.graphSet.Axis = {1, 0};
+    f.graphSet.Scale = {200.0f, 10.0f};
+    f.graphSet.Displ = {1, 2};
+    f.graphSet.Color = {0x0000FF, 0x00FF00};
+    return f;
+  }
+
+  // Pixels of the bitmap that are neither the background nor white.
+  static int Inked(const QImage& image, QRgb background) {
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 3)
+      for (int x = 0; x < 1200; x += 3) {
+        const QRgb p = image.pixel(x, y) | 0xFF000000u;
+        if (p != (background | 0xFF000000u) && p != 0xFFFFFFFFu) ++n;
+      }
+    return n;
+  }
+
+  static QImage Bitmap(TMainForm& form) {
+    auto* image = Find<QWidget>(&form, "Image1");
+    return image->grab().toImage();
+  }
+};
+
+TEST_F(MainFormChartTest, EveryFileVersionOpensAndDraws) {
+  for (int version : {10, 11, 12, 13, 14}) {
+    SCOPED_TRACE(version);
+    auto form = Open();
+    const auto path =
+        Write("v" + std::to_string(version) + ".dat", Recording(version, 400).Build());
+    dialogs.openAnswers = {path};
+    form->FileOpenMenuClick();
+    ASSERT_TRUE(program->dataLoaded);
+    EXPECT_EQ(form->windowTitle().toStdString(), "VNA-ORV - " + path.string());
+    EXPECT_EQ(program->recorded.fileTitle, path.filename().string());
+    EXPECT_TRUE(Find<QAction>(form.get(), "FileTxtMakeMenu")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(form.get(), "CursorButton")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>(form.get(), "Image2")->isVisible());
+    EXPECT_GT(Inked(Bitmap(*form), qRgb(0, 0, 0)), 50);
+    program->dataLoaded = false;
+  }
+}
+
+TEST_F(MainFormChartTest, OpeningTakesTheFilesMarginsAndPlotFitsTheWindowInScreenMode) {
+  auto form = Open();
+  test::DatFixture f = Recording(14, 100);
+  f.marginLeft = 21;
+  f.marginTop = 17;
+  dialogs.openAnswers = {Write("m.dat", f.Build())};
+  form->FileOpenMenuClick();
+  EXPECT_EQ(program->settings.marginLeftMm, 21);
+  EXPECT_EQ(program->settings.marginTopMm, 17);
+  const int client = program->chart.BoxClientWidth;
+  // Extended mode: twice the visible width.
+  EXPECT_EQ(program->chart.PlotRight, 2 * client);
+  form->GraphType2MenuClick();
+  EXPECT_EQ(program->settings.graphMode, 1);
+  EXPECT_EQ(program->chart.PlotRight, program->chart.BoxClientWidth - 22);
+}
+
+TEST_F(MainFormChartTest, RefusedFileLeavesTheOpenRecordingAlone) {
+  auto form = Open();
+  const auto good = Write("good.dat", Recording(14, 100).Build());
+  dialogs.openAnswers = {good};
+  form->FileOpenMenuClick();
+  const QString caption = form->windowTitle();
+
+  std::vector<std::uint8_t> junk(600, 0x41);
+  dialogs.openAnswers = {Write("junk.dat", junk)};
+  form->FileOpenMenuClick();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].body, "This is not a file of data!");
+  EXPECT_EQ(program->recorded.header.FileName, good);
+  EXPECT_EQ(form->windowTitle(), caption);
+}
+
+TEST_F(MainFormChartTest, GridAndColourTogglesRedrawTheChart) {
+  auto form = Open();
+  dialogs.openAnswers = {Write("t.dat", Recording(14, 300).Build())};
+  form->FileOpenMenuClick();
+  const QImage dark = Bitmap(*form);
+  form->ChangeColorClick();
+  const QImage light = Bitmap(*form);
+  EXPECT_NE(dark.pixel(5, 5), light.pixel(5, 5));
+  EXPECT_GT(Inked(light, qRgb(255, 255, 255)), 50);
+  form->SetkaClick();
+  EXPECT_NE(Bitmap(*form), light);
+}
+
+TEST_F(MainFormChartTest, RenameMovesTheFileAndAFailedMoveKeepsTheOldName) {
+  auto form = Open();
+  const auto path = Write("r.dat", Recording(14, 50).Build());
+  dialogs.openAnswers = {path};
+  form->FileOpenMenuClick();
+
+  const auto moved = workDir.path() / "renamed.dat";
+  dialogs.saveAnswers = {moved};
+  form->FileRenameMenuClick();
+  EXPECT_TRUE(std::filesystem::exists(moved));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(program->recorded.header.FileName, moved);
+  EXPECT_EQ(form->windowTitle().toStdString(), "VNA-ORV - " + moved.string());
+  // The chart's header keeps the name the file was opened with.
+  EXPECT_EQ(program->recorded.fileTitle, "r.dat");
+
+  const auto taken = Write("taken.dat", {1, 2, 3});
+  dialogs.saveAnswers = {taken};
+  form->FileRenameMenuClick();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].body.find(taken.string()), std::string::npos);
+  EXPECT_EQ(program->recorded.header.FileName, moved);
+  EXPECT_EQ(std::filesystem::file_size(taken), 3u);
+  EXPECT_TRUE(std::filesystem::exists(moved));
+}
+
+TEST_F(MainFormChartTest, TextExportWritesNextToTheFileAndSaysSo) {
+  auto form = Open();
+  const auto path = Write("x.dat", Recording(14, 20).Build());
+  dialogs.openAnswers = {path};
+  form->FileOpenMenuClick();
+  form->FileTxtMakeMenuClick();
+  const auto txt = workDir.path() / "x.txt";
+  EXPECT_TRUE(std::filesystem::exists(txt));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].body, "`" + txt.string() + "`Created successfully.");
+  EXPECT_EQ(boxes.boxes[0].caption, "Saving");
+}
+
+}  // namespace
+}  // namespace orv

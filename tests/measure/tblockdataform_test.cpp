@@ -1,0 +1,625 @@
+// The measurement window against the simulated ECU on a fake clock. The timer's handler is called
+// directly; the clock moves one sample interval before each tick so that the ECU time moves.
+
+#include "measure/tblockdataform.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "ecu/ecu_fixture.h"
+#include "ecusim/parameters.h"
+#include "link/recording_linklost.h"
+#include "measure/datalogfile.h"
+#include "measure/tviewdatform.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+namespace addr = sim::addr;
+using test::Find;
+
+// A channel record as the shipped lists describe the simulator's parameter.
+TDataClass FromSim(std::uint16_t address) {
+  TDataClass c;
+  c.Address = address;
+  const sim::Parameter* p = sim::FindParameter(address);
+  if (p == nullptr) return c;
+  c.Name = p->name;
+  c.Label = p->label;
+  c.Kind = static_cast<std::int32_t>(p->kind);
+  c.Signed = p->isSigned;
+  c.Shift = p->shift;
+  c.MetricUnit = p->metricUnit;
+  c.AmericanUnit = p->americanUnit;
+  c.Factor = p->factor;
+  c.Offset = p->offset;
+  return c;
+}
+
+std::vector<std::uint8_t> FileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The words of a data log file's samples, record after record.
+std::vector<std::uint16_t> SampleWords(const fs::path& p, const RecordedHeader& h) {
+  const std::vector<std::uint8_t> bytes = FileBytes(p);
+  std::vector<std::uint16_t> words;
+  for (std::size_t i = h.FirstSampleOffset; i + 1 < bytes.size(); i += 2)
+    words.push_back(static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  return words;
+}
+
+class BlockDataFormTest : public test::EcuFixture {
+ protected:
+  BlockDataFormTest() {
+    program->exchange.SetLinkLostView(&linkLost);
+    program->settings.channelCount = 2;
+    WriteShippedList({addr::kEngineSpeed, addr::kCoolantTemp, addr::kTorqueLimitation});
+  }
+  ~BlockDataFormTest() override { program->exchange.SetLinkLostView(nullptr); }
+
+  void WriteShippedList(const std::vector<std::uint16_t>& addresses) {
+    ParamList list;
+    list.key = 0x5A17;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+      list.params.push_back(FromSim(addresses[i]));
+      list.SlotParam[i] = static_cast<std::int32_t>(i);
+    }
+    list.LimitAddress = addr::kTorqueLimitation;
+    const fs::path path = ShippedListPath(program->folders, 520);
+    fs::create_directories(path.parent_path());
+    const std::vector<std::uint8_t> bytes = EncodeLst(list);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Shown as the main window shows it; FormShow runs.
+  std::unique_ptr<TBlockDataForm> Open() {
+    auto form = std::make_unique<TBlockDataForm>(*program);
+    form->show();
+    return form;
+  }
+
+  // One tick a sample interval later. Returns the words the ECU sent when the tick recorded or
+  // buffered a sample, i.e. when the run took it.
+  void Tick(TBlockDataForm& form, std::uint64_t ms = 50) {
+    clock.Advance(ms);
+    form.DataTimerTick();
+  }
+  std::vector<std::uint16_t> SentWords(std::size_t n) const {
+    std::vector<std::uint16_t> w;
+    for (std::size_t i = 0; i < n; ++i)
+      w.push_back(program->exchange.D16(2 + 2 * i));
+    return w;
+  }
+  // Ticks `count` times while recording and collects the words of every recorded sample.
+  void RecordTicks(TBlockDataForm& form, int count, std::vector<std::uint16_t>& words) {
+    for (int i = 0; i < count; ++i) {
+      const std::uint32_t before = form.Run()->SampleCount();
+      Tick(form);
+      if (form.Run()->SampleCount() == before + 1) {
+        const auto w = SentWords(form.Run()->ChannelCount());
+        words.insert(words.end(), w.begin(), w.end());
+      }
+    }
+  }
+
+  QString Text(QWidget* form, const char* name) { return Find<QLineEdit>(form, name)->text(); }
+  QToolButton* Button(QWidget* form, const char* name) { return Find<QToolButton>(form, name); }
+  fs::path TempFile() const { return program->folders.userDir / "temp.dat"; }
+
+  test::RecordingLinkLost linkLost;
+  test::TempDir out;
+};
+
+TEST_F(BlockDataFormTest, OpeningSetsTheChannelsUpAndStartsTheTimer) {
+  program->settings.measureWindowLeft = 120;
+  program->settings.measureWindowTop = 80;
+  program->settings.liveViewGraphOn = true;
+  auto form = Open();
+
+  EXPECT_EQ(form->windowTitle(), "Measurement");
+  EXPECT_EQ(form->pos(), QPoint(120, 80));
+  // Should the program end with the window open, it comes back at the top.
+  EXPECT_EQ(program->settings.measureWindowTop, 10);
+  EXPECT_TRUE(form->DataTimer()->isActive());
+  EXPECT_EQ(form->DataTimer()->timerType(), Qt::PreciseTimer);
+  EXPECT_EQ(form->StatusText(1), "Block version: 520");
+
+  const std::vector<std::vector<std::uint8_t>> expected = {
+      {0x09, 0x80, 0x00, 0x00, 0x00},  // identification: which list to load
+      {0x09, 0x85, 0x00, 0xB0, 0xF6},  // slot 0: the ECU time counter
+      {0x09, 0x85, 0x01, 0x00, 0xF4},  // engine speed
+      {0x09, 0x85, 0x02, 0x20, 0xF4},  // coolant temperature
+  };
+  std::vector<std::vector<std::uint8_t>> sent;
+  for (const auto& r : sim->Requests())
+    sent.emplace_back(r.begin(), r.begin() + 5);
+  EXPECT_EQ(sent, expected);
+
+  for (const char* name : {"DataStart", "DataStop", "DataBuf"})
+    EXPECT_TRUE(Button(form.get(), name)->isEnabled()) << name;
+  EXPECT_TRUE(Button(form.get(), "DataStop")->isChecked());
+  EXPECT_FALSE(Button(form.get(), "DataStart")->isChecked());
+  EXPECT_TRUE(Find<QCheckBox>(form.get(), "CheckBox1")->isChecked());
+  EXPECT_EQ(Find<QCheckBox>(form.get(), "CheckBox1")->text(), "Graphic view <V>");
+  EXPECT_EQ(Button(form.get(), "DataStart")->text(), "Start");
+  EXPECT_EQ(Find<QLabel>(form.get(), "Label1")->text(), "Operation time");
+  EXPECT_EQ(Find<QPushButton>(form.get(), "CloseFormData")->text(), "&Close");
+  ASSERT_NE(form->LiveView(), nullptr);
+  EXPECT_TRUE(form->LiveView()->isVisible());
+  EXPECT_TRUE(Text(form.get(), "InputTimeEdit").isEmpty());
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(BlockDataFormTest, TimerIntervalAndStatusFollowTheSampleRate) {
+  struct Case {
+    int rateIndex;
+    int interval;
+    const char* panel;
+  };
+  for (const Case& c :
+       {Case{3, 45, "50 ms "}, Case{0, 10, "15 ms "}, Case{10, 9995, "10000 ms "}}) {
+    program->settings.sampleRateIndex = c.rateIndex;
+    auto form = Open();
+    EXPECT_EQ(form->DataTimer()->interval(), c.interval) << c.rateIndex;
+    EXPECT_EQ(form->StatusText(0), c.panel);
+  }
+}
+
+TEST_F(BlockDataFormTest, NoCommunicationReportsOnTheFirstTickAndCloses) {
+  struct Case {
+    const char* what;
+    bool ecuSilent;
+    bool listPresent;
+  };
+  for (const Case& c : {Case{"silent ECU", true, true}, Case{"no list at all", false, false}}) {
+    boxes.boxes.clear();
+    program->settings.measureWindowLeft = 33;
+    if (!c.listPresent) fs::remove(ShippedListPath(program->folders, 520));
+    sim::Faults faults;
+    faults.dropReplies = c.ecuSilent;
+    ecu.SetFaults(faults);
+
+    auto form = Open();
+    EXPECT_EQ(form->DataTimer()->interval(), 1) << c.what;
+    EXPECT_TRUE(form->DataTimer()->isActive());
+    EXPECT_EQ(form->LiveView(), nullptr);
+    const std::size_t before = boxes.boxes.size();
+    form->DataTimerTick();
+    ASSERT_EQ(boxes.boxes.size(), before + 1) << c.what;
+    EXPECT_EQ(boxes.boxes.back().body,
+              "There is no communication with ECU, check COM port number, cables or wires.");
+    EXPECT_EQ(boxes.boxes.back().caption, "Data read error.");
+    EXPECT_EQ(boxes.boxes.back().style, MsgStyle::Error);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->DataTimer()->isActive());
+    EXPECT_TRUE(form->isEnabled());
+    // A window that never opened does not store its position.
+    EXPECT_EQ(program->settings.measureWindowLeft, 33);
+    ecu.SetFaults({});
+  }
+}
+
+TEST_F(BlockDataFormTest, StartStopWritesTheFileAndItsBackup) {
+  auto form = Open();
+  Tick(*form);
+  Button(form.get(), "DataStart")->click();
+  EXPECT_TRUE(form->Run()->Recording());
+  EXPECT_FALSE(Button(form.get(), "DataBuf")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(form.get(), "SetGraphBtn")->isEnabled());
+
+  std::vector<std::uint16_t> words;
+  RecordTicks(*form, 5, words);
+  ASSERT_EQ(words.size(), 10u);
+  EXPECT_EQ(Text(form.get(), "BytesEdit"), "0.41");  // (5 x 2 x 2 + 391) bytes
+  const QString passed = Text(form.get(), "InputTimeEdit");
+  EXPECT_FALSE(passed.isEmpty());
+
+  // No extension given: the dialog's default one is added.
+  dialogs.saveAnswers = {out.path() / "run1"};
+  Button(form.get(), "DataStop")->click();
+  const fs::path file = out.path() / "run1.dat";
+
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  ASSERT_EQ(dialogs.asked[0].filters.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].filters[0].description, "Data log file");
+  EXPECT_EQ(dialogs.asked[0].filters[0].pattern, "*.dat");
+  EXPECT_EQ(dialogs.asked[0].start, fs::path("halvo1.dat"));  // the last name is proposed
+  EXPECT_EQ(program->settings.lastFileName, file.string());
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  const DataLogHeaderResult read = ReadDataLogHeader(file);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.header->SampleCount, 5);
+  EXPECT_EQ(read.header->ChannelCount, 2);
+  EXPECT_EQ(read.header->IdentWords[0], 520);
+  EXPECT_EQ(read.header->Channels[1].Name, FromSim(addr::kCoolantTemp).Name);
+  EXPECT_EQ(SampleWords(file, *read.header), words);
+  EXPECT_EQ(FileBytes(out.path() / "run1.dat.sav"), FileBytes(file));
+  EXPECT_FALSE(fs::exists(TempFile()));
+
+  EXPECT_FALSE(form->Run()->Recording());
+  EXPECT_EQ(form->Run()->SampleCount(), 0u);
+  EXPECT_TRUE(Button(form.get(), "DataBuf")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(form.get(), "SetGraphBtn")->isEnabled());
+}
+
+TEST_F(BlockDataFormTest, CancelledSaveDiscardsTheRecording) {
+  program->settings.fileNaming = 1;
+  clock.SetNow({2026, 12, 8, 21, 45, 0, 0});
+  auto form = Open();
+  Tick(*form);
+  QTest::keyClick(form.get(), Qt::Key_G);
+  std::vector<std::uint16_t> words;
+  RecordTicks(*form, 3, words);
+  QTest::keyClick(form.get(), Qt::Key_S);
+
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].start, fs::path("08_Dec_21-45"));
+  EXPECT_TRUE(fs::is_empty(out.path()));
+  EXPECT_EQ(program->settings.lastFileName, "halvo1.dat");
+  EXPECT_EQ(form->Run()->SampleCount(), 0u);
+  EXPECT_EQ(form->Run()->Elapsed(), 0.0);
+  // The samples stay on disk until the next Start.
+  EXPECT_EQ(fs::file_size(TempFile()), 12u);
+  EXPECT_TRUE(Button(form.get(), "DataBuf")->isEnabled());
+  EXPECT_TRUE(Button(form.get(), "DataStop")->isChecked());
+}
+
+TEST_F(BlockDataFormTest, TimeLimitEndsTheRecordingWithTheSaveDialog) {
+  program->settings.logLimitIndex = 1;  // one minute
+  auto form = Open();
+  Tick(*form);
+  Button(form.get(), "DataStart")->click();
+  dialogs.saveAnswers = {out.path() / "limit.dat"};
+  int ticks = 0;
+  while (dialogs.asked.empty() && ticks < 30) {
+    Tick(*form, 5000);
+    ++ticks;
+  }
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  // The tick past the minute ends it; its sample is not in the file.
+  const DataLogHeaderResult read = ReadDataLogHeader(out.path() / "limit.dat");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.header->SampleCount, ticks - 1);
+  EXPECT_GE(ticks, 12);
+  // The step of the tick that ended it counts: elapsed went past the minute.
+  EXPECT_GT(read.header->Duration, 60.0);
+  EXPECT_LT(read.header->Duration, 66.0);
+  EXPECT_TRUE(fs::exists(out.path() / "limit.dat.sav"));
+  EXPECT_FALSE(form->Run()->Recording());
+  EXPECT_FALSE(Button(form.get(), "DataStart")->isChecked());
+  EXPECT_TRUE(Button(form.get(), "DataStop")->isChecked());
+  EXPECT_TRUE(Button(form.get(), "DataBuf")->isEnabled());
+  // Afterwards the run is live again.
+  Tick(*form);
+  EXPECT_EQ(dialogs.asked.size(), 1u);
+}
+
+TEST_F(BlockDataFormTest, BufferSaveWritesTheLatest499Samples) {
+  auto form = Open();
+  std::vector<std::vector<std::uint16_t>> sent;
+  for (int i = 0; i < 600; ++i) {
+    Tick(*form);
+    sent.push_back(SentWords(2));
+  }
+  ASSERT_EQ(form->Run()->BufferPosition(), 998u);
+  const double seconds = form->Run()->BufferSeconds();
+
+  dialogs.saveAnswers = {out.path() / "buf.dat"};
+  QTest::keyClick(form.get(), Qt::Key_B);
+  const fs::path file = out.path() / "buf.dat";
+  const DataLogHeaderResult read = ReadDataLogHeader(file);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.header->SampleCount, 499);
+  EXPECT_NEAR(read.header->Duration, seconds, 0.001);
+  std::vector<std::uint16_t> expected;
+  for (std::size_t i = sent.size() - 499; i < sent.size(); ++i)
+    expected.insert(expected.end(), sent[i].begin(), sent[i].end());
+  EXPECT_EQ(SampleWords(file, *read.header), expected);
+  EXPECT_FALSE(fs::exists(out.path() / "buf.dat.sav"));
+  EXPECT_EQ(Text(form.get(), "BytesEdit"), "2.39");  // (998 x 2 + 391) bytes
+  EXPECT_FALSE(form->Run()->BufferFrozen());
+}
+
+TEST_F(BlockDataFormTest, BufferIsFrozenWhileItsDialogIsOpen) {
+  auto form = Open();
+  for (int i = 0; i < 3; ++i)
+    Tick(*form);
+  ASSERT_EQ(form->Run()->BufferedSamples(), 3u);
+  // A save that fails: its box is shown while the buffer still is frozen; a tick meanwhile
+  // keeps its sample out.
+  dialogs.saveAnswers = {out.path() / "missing" / "buf.dat"};
+  boxes.whileShown = [&] {
+    EXPECT_TRUE(form->Run()->BufferFrozen());
+    Tick(*form);
+  };
+  form->SaveBuf();
+  boxes.whileShown = nullptr;
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].body,
+            "Failed to create file: `" + (out.path() / "missing" / "buf.dat").string() + "`");
+  EXPECT_EQ(form->Run()->BufferedSamples(), 3u);
+  Tick(*form);
+  EXPECT_EQ(form->Run()->BufferedSamples(), 4u);
+}
+
+TEST_F(BlockDataFormTest, KeysOfTheWindow) {
+  auto form = Open();
+  Tick(*form);
+  auto* check = Find<QCheckBox>(form.get(), "CheckBox1");
+  // The window sees the keys before the control that has the focus.
+  QWidget* focus = Find<QPushButton>(form.get(), "CloseFormData");
+
+  QTest::keyClick(focus, Qt::Key_V);
+  EXPECT_TRUE(check->isChecked());
+  EXPECT_TRUE(program->settings.liveViewGraphOn);
+  QTest::keyClick(form.get(), Qt::Key_V);
+  EXPECT_FALSE(program->settings.liveViewGraphOn);
+
+  QTest::keyClick(focus, Qt::Key_G);
+  EXPECT_TRUE(form->Run()->Recording());
+  EXPECT_TRUE(Button(form.get(), "DataStart")->isChecked());
+  // B does nothing while recording.
+  QTest::keyClick(form.get(), Qt::Key_B);
+  EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_FALSE(Button(form.get(), "DataBuf")->isEnabled());
+  Tick(*form);
+
+  QTest::keyClick(form.get(), Qt::Key_S);
+  EXPECT_FALSE(form->Run()->Recording());
+  EXPECT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_TRUE(Button(form.get(), "DataStop")->isChecked());
+
+  QTest::keyClick(form.get(), Qt::Key_B);
+  EXPECT_EQ(dialogs.asked.size(), 2u);
+
+  QTest::keyClick(focus, Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->DataTimer()->isActive());
+}
+
+TEST_F(BlockDataFormTest, ClosingWhileRecordingSavesFirst) {
+  auto form = Open();
+  form->move(70, 60);
+  Tick(*form);
+  QTest::keyClick(form.get(), Qt::Key_G);
+  std::vector<std::uint16_t> words;
+  RecordTicks(*form, 3, words);
+  dialogs.saveAnswers = {out.path() / "closed.dat"};
+  Find<QPushButton>(form.get(), "CloseFormData")->click();
+
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  const DataLogHeaderResult read = ReadDataLogHeader(out.path() / "closed.dat");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.header->SampleCount, 3);
+  EXPECT_EQ(SampleWords(out.path() / "closed.dat", *read.header), words);
+  EXPECT_TRUE(fs::exists(out.path() / "closed.dat.sav"));
+  EXPECT_EQ(program->settings.measureWindowLeft, 70);
+  EXPECT_EQ(program->settings.measureWindowTop, 60);
+  EXPECT_EQ(form->LiveView(), nullptr);
+  EXPECT_EQ(form->Run(), nullptr);
+}
+
+TEST_F(BlockDataFormTest, ClosingTheLiveViewClosesTheWindow) {
+  auto form = Open();
+  ASSERT_NE(form->LiveView(), nullptr);
+  form->LiveView()->close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->DataTimer()->isActive());
+}
+
+TEST_F(BlockDataFormTest, WriteFailuresAreReported) {
+  struct Case {
+    const char* what;
+    const char* answer;  // below the output folder
+    const char* failed;  // the file named in the message
+    bool dataWritten;
+  };
+  const Case cases[] = {
+      {"missing folder", "missing/run.dat", "missing/run.dat", false},
+      {"backup blocked", "run.dat", "run.dat.sav", true},
+  };
+  for (const Case& c : cases) {
+    boxes.boxes.clear();
+    dialogs.asked.clear();
+    // A folder where the backup should go.
+    fs::create_directories(out.path() / "run.dat.sav" / "x");
+    auto form = Open();
+    Tick(*form);
+    QTest::keyClick(form.get(), Qt::Key_G);
+    std::vector<std::uint16_t> words;
+    RecordTicks(*form, 2, words);
+    dialogs.saveAnswers = {out.path() / c.answer, std::nullopt};
+    QTest::keyClick(form.get(), Qt::Key_S);
+
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes.boxes[0].body,
+              "Failed to create file: `" + (out.path() / c.failed).string() + "`");
+    EXPECT_EQ(boxes.boxes[0].caption, "Data record error.");
+    EXPECT_EQ(boxes.boxes[0].style, MsgStyle::Error);
+    EXPECT_EQ(fs::exists(out.path() / c.answer), c.dataWritten) << c.what;
+    // A data file that could not be written: the dialog comes again and the samples stay.
+    EXPECT_EQ(dialogs.asked.size(), c.dataWritten ? 1u : 2u) << c.what;
+    EXPECT_EQ(fs::exists(TempFile()), !c.dataWritten) << c.what;
+    EXPECT_FALSE(fs::is_regular_file(out.path() / "run.dat.sav"));
+    form->reject();
+  }
+}
+
+TEST_F(BlockDataFormTest, TemporaryFileFailuresAreReported) {
+  struct Case {
+    const char* what;
+    bool directory;    // temp.dat is a folder: Start cannot create it
+    int dialogsAsked;  // a recording that broke off offers what it has
+  };
+  const Case cases[] = {{"cannot create", true, 0}, {"disk full", false, 1}};
+  for (const Case& c : cases) {
+    boxes.boxes.clear();
+    dialogs.asked.clear();
+    fs::remove_all(TempFile());
+    if (c.directory) {
+      fs::create_directories(TempFile());
+    } else {
+      fs::create_symlink("/dev/full", TempFile());
+    }
+    auto form = Open();
+    Tick(*form);
+    QTest::keyClick(form.get(), Qt::Key_G);
+    Tick(*form);
+
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes.boxes[0].body, "Failed to create file: `" + TempFile().string() + "`");
+    EXPECT_EQ(boxes.boxes[0].caption, "Data record error.");
+    EXPECT_EQ(static_cast<int>(dialogs.asked.size()), c.dialogsAsked) << c.what;
+    EXPECT_FALSE(form->Run()->Recording());
+    EXPECT_TRUE(Button(form.get(), "DataStop")->isChecked()) << c.what;
+    EXPECT_TRUE(Button(form.get(), "DataBuf")->isEnabled()) << c.what;
+    EXPECT_TRUE(Find<QPushButton>(form.get(), "SetGraphBtn")->isEnabled()) << c.what;
+  }
+}
+
+TEST_F(BlockDataFormTest, CloseAskedDuringASaveWaitsForItsEnd) {
+  auto form = Open();
+  Tick(*form);
+  QTest::keyClick(form.get(), Qt::Key_G);
+  std::vector<std::uint16_t> words;
+  RecordTicks(*form, 2, words);
+  // The live view is closed by the user while the save still runs (here: its failure box).
+  boxes.whileShown = [&] {
+    form->reject();
+    EXPECT_NE(form->Run(), nullptr);
+  };
+  dialogs.saveAnswers = {out.path() / "missing" / "run.dat", out.path() / "run.dat"};
+  QTest::keyClick(form.get(), Qt::Key_S);
+  boxes.whileShown = nullptr;
+
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(fs::exists(out.path() / "run.dat.sav"));
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->Run(), nullptr);
+}
+
+TEST_F(BlockDataFormTest, RecordingGoesOnWhenTheLinkComesBack) {
+  auto form = Open();
+  Tick(*form);
+  QTest::keyClick(form.get(), Qt::Key_G);
+  std::vector<std::uint16_t> words;
+  RecordTicks(*form, 3, words);
+
+  sim::Faults silent;
+  silent.dropReplies = true;
+  ecu.SetFaults(silent);
+  RecordTicks(*form, 2, words);
+  EXPECT_EQ(linkLost.shown.size(), 1u);
+  EXPECT_TRUE(program->exchange.LinkLostShown);
+  EXPECT_EQ(form->Run()->SampleCount(), 3u);
+
+  ecu.SetFaults({});
+  sim->ClearRequests();
+  // The first answer closes the link-lost window; its sample is not used, as the ECU may have
+  // forgotten its slots. The next tick sets them up again and records.
+  RecordTicks(*form, 1, words);
+  EXPECT_EQ(linkLost.closed, 1);
+  EXPECT_EQ(form->Run()->SampleCount(), 3u);
+  RecordTicks(*form, 3, words);
+  EXPECT_EQ(form->Run()->SampleCount(), 6u);
+  const auto& requests = sim->Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(std::vector<std::uint8_t>(requests[1].begin(), requests[1].begin() + 5),
+            (std::vector<std::uint8_t>{0x09, 0x85, 0x00, 0xB0, 0xF6}));
+  EXPECT_FALSE(Button(form.get(), "DataBuf")->isEnabled());
+  EXPECT_TRUE(Button(form.get(), "DataStart")->isEnabled());
+
+  dialogs.saveAnswers = {out.path() / "lost.dat"};
+  QTest::keyClick(form.get(), Qt::Key_S);
+  const DataLogHeaderResult read = ReadDataLogHeader(out.path() / "lost.dat");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.header->SampleCount, 6);
+  EXPECT_EQ(SampleWords(out.path() / "lost.dat", *read.header), words);
+}
+
+TEST_F(BlockDataFormTest, FailedChannelSetupDisablesTheControls) {
+  // The ECU answers the identification, then falls silent.
+  sim::Faults faults;
+  faults.vanishAfter = 1;
+  ecu.SetFaults(faults);
+  auto form = Open();
+  for (const char* name : {"DataStart", "DataStop", "DataBuf"})
+    EXPECT_FALSE(Button(form.get(), name)->isEnabled()) << name;
+  EXPECT_FALSE(Find<QCheckBox>(form.get(), "CheckBox1")->isEnabled());
+  QTest::keyClick(form.get(), Qt::Key_G);
+  EXPECT_FALSE(form->Run()->Recording());
+  EXPECT_EQ(linkLost.shown.size(), 1u);
+  // Closing takes the link-lost window with it.
+  form->reject();
+  EXPECT_EQ(linkLost.closed, 1);
+  EXPECT_FALSE(program->exchange.LinkLostShown);
+}
+
+TEST_F(BlockDataFormTest, TicksWaitWhileTheTransferBoxIsOpen) {
+  auto form = Open();
+  Tick(*form);
+  sim->SetWritesFail(true);
+  int ticksInsideTheBox = 0;
+  const std::size_t requests = sim->Requests().size();
+  boxes.whileShown = [&] {
+    ++ticksInsideTheBox;
+    Tick(*form);
+  };
+  Tick(*form);
+  boxes.whileShown = nullptr;
+  EXPECT_EQ(ticksInsideTheBox, 1);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].body, "Fails to transfer data to electronic block.");
+  EXPECT_EQ(sim->Requests().size(), requests);
+}
+
+TEST_F(BlockDataFormTest, GraphSetupThatChangesTheChannelsSetsThemUpAgain) {
+  auto form = Open();
+  int opened = 0;
+  form->openGraphSetup = [&] {
+    ++opened;
+    // As "Set to default" does: other channel records.
+    program->paramList.channels[1] = FromSim(addr::kTorqueLimitation);
+  };
+  sim->ClearRequests();
+  Find<QPushButton>(form.get(), "SetGraphBtn")->click();
+  EXPECT_EQ(opened, 1);
+  ASSERT_EQ(form->Run()->ChannelCount(), 2u);
+  EXPECT_EQ(form->Run()->Channels()[1].Address, addr::kTorqueLimitation);
+  EXPECT_TRUE(form->Run()->Limitation().present);
+  EXPECT_EQ(form->Run()->Limitation().index, 1);
+  ASSERT_EQ(sim->Requests().size(), 3u);
+  EXPECT_EQ(sim->Requests()[2][2], 0x02);
+  EXPECT_EQ(sim->Requests()[2][3], 0x62);
+
+  // Unchanged channels: nothing is sent.
+  sim->ClearRequests();
+  form->openGraphSetup = nullptr;
+  form->SetGraphBtnClick();
+  EXPECT_TRUE(sim->Requests().empty());
+}
+
+}  // namespace
+}  // namespace orv
