@@ -73,8 +73,7 @@ void TMainForm::LayoutChart() {
   ::orv::LayoutChart(chart, clientWidth, boxHeight, program_.recorded, program_.settings.graphMode);
   // The image is as high as the scroll box and reaches 20 pixels beyond the plot; the scroll
   // range follows it.
-  const int imageWidth =
-      program_.dataLoaded ? std::max(chart.PlotRight + 20, clientWidth) : clientWidth;
+  const int imageWidth = program_.dataLoaded ? std::max(chart.PlotRight + 20, 0) : clientWidth;
   const int imageHeight = std::max(boxHeight, 0);
   scrollContent_->resize(std::max(imageWidth, clientWidth), imageHeight);
   image1_->setGeometry(0, 0, imageWidth, imageHeight);

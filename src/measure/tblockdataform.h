@@ -73,6 +73,7 @@ class TBlockDataForm : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -111,6 +112,7 @@ class TBlockDataForm : public QDialog {
   // A save dialog or its writing is running; a close asked for meanwhile waits for its end.
   bool saving_ = false;
   bool closeRequested_ = false;
+  bool viewRaised_ = false;
 
   QTimer* dataTimer_ = nullptr;
   QLineEdit* ecuTime_ = nullptr;  // MaskEdit16
