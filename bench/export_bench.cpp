@@ -13,6 +13,7 @@
 
 #include "analysis/textexport.h"
 #include "base/lebytes.h"
+#include "bench_recording.h"
 #include "measure/datalogfile.h"
 #include "measure/graphset.h"
 #include "measure/paramlist.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr int kSamples = 200000;
-constexpr int kChannels = 15;
+constexpr int kChannels = orv::bench::kBenchChannels;
 
 // A version 1.4 recording: 15 word channels with 0 to 4 fraction bits, values that move.
 std::filesystem::path MakeRecording() {
@@ -28,47 +29,7 @@ std::filesystem::path MakeRecording() {
   std::filesystem::create_directories(folder);
   const auto path = folder / "long.dat";
   if (std::filesystem::exists(path)) return path;
-  const std::uint32_t key = 0x3C5A;
-  orv::LeWriter w;
-  w.Bytes(orv::kDataLogMagics[0].text);
-  w.I32(kSamples);
-  w.U16(static_cast<std::uint16_t>(key));
-  w.U32(kSamples * 20u);  // 20 ms a sample
-  w.U16(kChannels);
-  for (int i = 0; i < 4; ++i)
-    w.I32(0);
-  w.U8(0);
-  for (int i = 0; i < 5; ++i)
-    w.U16(0);
-  orv::SendStr(w, "BENCH", key);
-  w.I32(0);
-  w.U8(255);
-  for (int i = 0; i < 100; ++i)
-    w.U8(0);
-  for (int c = 0; c < kChannels; ++c) {
-    orv::SendStr(w, "Channel " + std::to_string(c), key);
-    orv::SendStr(w, "c" + std::to_string(c), key);
-    orv::WriteScrambledInt(w, 2, key);
-    orv::WriteScrambledInt(w, c % 3 == 0 ? 1 : 0, key);
-    orv::WriteScrambledInt(w, static_cast<std::uint32_t>(c % 5), key);
-    orv::SendStr(w, "u", key);
-    orv::SendStr(w, "u", key);
-    orv::WriteScrambledInt(w, 1000, key);
-    orv::WriteScrambledInt(w, 0, key);
-  }
-  w.U8(1);
-  w.U8(1);
-  w.U16(2024);
-  orv::TSetClass set;
-  orv::WriteGraphSetBlock(w, set);
-  w.I32(10);
-  w.I32(10);
-  for (int i = 0; i < kSamples; ++i)
-    for (int c = 0; c < kChannels; ++c)
-      w.U16(static_cast<std::uint16_t>(i * (c + 1) * 37 + c * 1000));
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(w.Data().data(), 1, w.Size(), f);
-  std::fclose(f);
+  orv::bench::WriteBenchRecording(path, kSamples);
   return path;
 }
 

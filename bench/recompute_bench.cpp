@@ -13,13 +13,13 @@
 #include "analysis/recordedset.h"
 #include "base/lebytes.h"
 #include "base/services.h"
+#include "bench_recording.h"
 #include "measure/datalogfile.h"
 #include "measure/graphset.h"
 #include "measure/paramlist.h"
 
 namespace {
 
-constexpr int kChannels = 15;
 constexpr std::int64_t kShort = 10'000;
 constexpr std::int64_t kLong = 10'000'000;
 constexpr int kRepeats = 20;  // recomputes per timing
@@ -36,59 +36,7 @@ std::filesystem::path Folder() {
 // A version 1.4 recording of `samples` records of 15 word channels, 20 ms apart.
 std::filesystem::path MakeRecording(const std::filesystem::path& folder, std::int64_t samples) {
   const auto path = folder / ("rec" + std::to_string(samples) + ".dat");
-  const std::uint32_t key = 0x3C5A;
-  orv::LeWriter w;
-  w.Bytes(orv::kDataLogMagics[0].text);
-  w.I32(static_cast<std::int32_t>(samples));
-  w.U16(static_cast<std::uint16_t>(key));
-  w.U32(static_cast<std::uint32_t>(samples * 20));
-  w.U16(kChannels);
-  for (int i = 0; i < 4; ++i)
-    w.I32(0);
-  w.U8(0);
-  for (int i = 0; i < 5; ++i)
-    w.U16(0);
-  orv::SendStr(w, "BENCH", key);
-  w.I32(0);
-  w.U8(255);
-  for (int i = 0; i < 100; ++i)
-    w.U8(0);
-  for (int c = 0; c < kChannels; ++c) {
-    orv::SendStr(w, "Channel " + std::to_string(c), key);
-    orv::SendStr(w, "c" + std::to_string(c), key);
-    orv::WriteScrambledInt(w, 2, key);
-    orv::WriteScrambledInt(w, c % 3 == 0 ? 1 : 0, key);
-    orv::WriteScrambledInt(w, static_cast<std::uint32_t>(c % 5), key);
-    orv::SendStr(w, "u", key);
-    orv::SendStr(w, "u", key);
-    orv::WriteScrambledInt(w, 1000, key);
-    orv::WriteScrambledInt(w, 0, key);
-  }
-  w.U8(1);
-  w.U8(1);
-  w.U16(2024);
-  orv::TSetClass set;
-  orv::WriteGraphSetBlock(w, set);
-  w.I32(10);
-  w.I32(10);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(w.Data().data(), 1, w.Size(), f);
-  // The samples in pieces of 65536 records.
-  constexpr std::int64_t kPiece = 65536;
-  std::vector<std::uint8_t> piece(static_cast<std::size_t>(kPiece) * kChannels * 2);
-  for (std::int64_t first = 0; first < samples; first += kPiece) {
-    const std::int64_t n = std::min(kPiece, samples - first);
-    std::size_t at = 0;
-    for (std::int64_t i = first; i < first + n; ++i)
-      for (int c = 0; c < kChannels; ++c) {
-        const auto word = static_cast<std::uint16_t>(i * (c + 1) * 37 + c * 1000);
-        piece[at++] = static_cast<std::uint8_t>(word & 0xFF);
-        piece[at++] = static_cast<std::uint8_t>(word >> 8);
-      }
-    if (std::fwrite(piece.data(), 1, at, f) != at) std::abort();
-  }
-  if (std::fclose(f) != 0) std::abort();
+  orv::bench::WriteBenchRecording(path, samples);
   return path;
 }
 

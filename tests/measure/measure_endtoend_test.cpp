@@ -22,6 +22,7 @@
 #include "ecusim/parameters.h"
 #include "link/commportdriver_qt.h"
 #include "measure/datalogfile.h"
+#include "measure/sim_list.h"
 #include "measure/tblockdataform.h"
 #include "sim_process.h"
 
@@ -30,39 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace addr = sim::addr;
-
-TDataClass FromSim(std::uint16_t address) {
-  TDataClass c;
-  c.Address = address;
-  const sim::Parameter* p = sim::FindParameter(address);
-  if (p == nullptr) return c;
-  c.Name = p->name;
-  c.Label = p->label;
-  c.Kind = static_cast<std::int32_t>(p->kind);
-  c.Signed = p->isSigned;
-  c.Shift = p->shift;
-  c.MetricUnit = p->metricUnit;
-  c.AmericanUnit = p->americanUnit;
-  c.Factor = p->factor;
-  c.Offset = p->offset;
-  return c;
-}
-
-// The shipped list of block version 520 with these channels in slots 0, 1, ...
-void WriteShippedList(const AppFolders& folders, const std::vector<std::uint16_t>& addresses) {
-  ParamList list;
-  list.key = 0x3C5A;
-  for (std::size_t i = 0; i < addresses.size(); ++i) {
-    list.params.push_back(FromSim(addresses[i]));
-    list.SlotParam[i] = static_cast<std::int32_t>(i);
-  }
-  const fs::path path = ShippedListPath(folders, 520);
-  fs::create_directories(path.parent_path());
-  const std::vector<std::uint8_t> bytes = EncodeLst(list);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
+using test::FromSim;
 
 std::vector<std::uint8_t> FileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -123,7 +92,7 @@ class InProcessRecording : public test::EcuFixture {};
 TEST_F(InProcessRecording, FileHoldsWhatTheEcuSent) {
   const std::vector<std::uint16_t> channels = {addr::kEngineSpeed, addr::kCoolantTemp,
                                                addr::kSpeedDeviation, addr::kOilPressure};
-  WriteShippedList(program->folders, channels);
+  test::WriteShippedList(program->folders, channels, 0x3C5A);
   program->settings.channelCount = static_cast<int>(channels.size());
   test::TempDir out;
 
@@ -199,7 +168,7 @@ TEST_F(SimulatorRecording, FileHoldsWhatTheSimulatorSent) {
   // function of that time, so a model of the same engine predicts every other value.
   const std::vector<std::uint16_t> channels = {addr::kTimeCounter, addr::kIdleSpeedSetpoint,
                                                addr::kEngineSpeed};
-  WriteShippedList(program->folders, channels);
+  test::WriteShippedList(program->folders, channels, 0x3C5A);
   program->settings.channelCount = static_cast<int>(channels.size());
   test::TempDir out;
 

@@ -24,6 +24,7 @@
 #include "ecusim/parameters.h"
 #include "link/recording_linklost.h"
 #include "measure/datalogfile.h"
+#include "measure/sim_list.h"
 #include "measure/tviewdatform.h"
 
 namespace orv {
@@ -32,24 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace addr = sim::addr;
 using test::Find;
-
-// A channel record as the shipped lists describe the simulator's parameter.
-TDataClass FromSim(std::uint16_t address) {
-  TDataClass c;
-  c.Address = address;
-  const sim::Parameter* p = sim::FindParameter(address);
-  if (p == nullptr) return c;
-  c.Name = p->name;
-  c.Label = p->label;
-  c.Kind = static_cast<std::int32_t>(p->kind);
-  c.Signed = p->isSigned;
-  c.Shift = p->shift;
-  c.MetricUnit = p->metricUnit;
-  c.AmericanUnit = p->americanUnit;
-  c.Factor = p->factor;
-  c.Offset = p->offset;
-  return c;
-}
+using test::FromSim;
 
 std::vector<std::uint8_t> FileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -75,19 +59,7 @@ class BlockDataFormTest : public test::EcuFixture {
   ~BlockDataFormTest() override { program->exchange.SetLinkLostView(nullptr); }
 
   void WriteShippedList(const std::vector<std::uint16_t>& addresses) {
-    ParamList list;
-    list.key = 0x5A17;
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-      list.params.push_back(FromSim(addresses[i]));
-      list.SlotParam[i] = static_cast<std::int32_t>(i);
-    }
-    list.LimitAddress = addr::kTorqueLimitation;
-    const fs::path path = ShippedListPath(program->folders, 520);
-    fs::create_directories(path.parent_path());
-    const std::vector<std::uint8_t> bytes = EncodeLst(list);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    test::WriteShippedList(program->folders, addresses, 0x5A17, addr::kTorqueLimitation);
   }
 
   // Shown as the main window shows it; FormShow runs.
