@@ -36,7 +36,17 @@ QPainterCanvas::QPainterCanvas(QPainter& painter) : painter_(painter) {
   SetFont(font_);
 }
 
+QPainterCanvas::~QPainterCanvas() {
+  Flush();
+}
+
+void QPainterCanvas::Flush() {
+  if (path_.size() >= 2 && painter_.isActive()) painter_.drawPolyline(path_);
+  path_.clear();
+}
+
 void QPainterCanvas::SetPen(const CanvasPen& pen) {
+  Flush();
   pen_ = pen;
   QPen p(ToQColor(pen.color));
   // A cosmetic one-pixel pen for width 0 and 1, as on a bitmap.
@@ -47,6 +57,7 @@ void QPainterCanvas::SetPen(const CanvasPen& pen) {
 }
 
 void QPainterCanvas::SetFont(const CanvasFont& font) {
+  Flush();
   font_ = font;
   qfont_ = QFont(QString::fromLatin1(font.face.c_str()));
   qfont_.setPointSize(font.pointSize > 0 ? font.pointSize : 1);
@@ -57,6 +68,7 @@ void QPainterCanvas::SetFont(const CanvasFont& font) {
 }
 
 void QPainterCanvas::Rectangle(int x1, int y1, int x2, int y2, std::int32_t fill) {
+  Flush();
   const QRect r(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
   painter_.fillRect(r, ToQColor(fill));
   painter_.setBrush(Qt::NoBrush);
@@ -64,17 +76,21 @@ void QPainterCanvas::Rectangle(int x1, int y1, int x2, int y2, std::int32_t fill
 }
 
 void QPainterCanvas::MoveTo(int x, int y) {
+  // Moving to where the pen already is keeps the path going.
+  if (x != x_ || y != y_) Flush();
   x_ = x;
   y_ = y;
 }
 
 void QPainterCanvas::LineTo(int x, int y) {
-  painter_.drawLine(x_, y_, x, y);
+  if (path_.isEmpty()) path_ << QPoint(x_, y_);
+  path_ << QPoint(x, y);
   x_ = x;
   y_ = y;
 }
 
 void QPainterCanvas::TextOut(int x, int y, std::string_view text) {
+  Flush();
   const QString s = FromAnsi(text);
   const QFontMetrics m(qfont_, painter_.device());
   const QPen keep = painter_.pen();

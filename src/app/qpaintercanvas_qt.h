@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPolygon>
 
 #include "base/canvas.h"
 
@@ -16,6 +17,13 @@ class QPainterCanvas : public Canvas {
  public:
   // The painter must be active for the canvas' lifetime.
   explicit QPainterCanvas(QPainter& painter);
+  ~QPainterCanvas() override;
+  QPainterCanvas(const QPainterCanvas&) = delete;
+  QPainterCanvas& operator=(const QPainterCanvas&) = delete;
+
+  // Paints the lines joined so far. Runs before any other drawing and when the canvas ends;
+  // call it before ending the painter while the canvas is still alive.
+  void Flush();
 
   void SetPen(const CanvasPen& pen) override;
   const CanvasPen& Pen() const override { return pen_; }
@@ -35,6 +43,9 @@ class QPainterCanvas : public Canvas {
   QFont qfont_;
   int x_ = 0;
   int y_ = 0;
+  // Lines that continue one another are painted as one polyline, so that a dashed or dotted
+  // pattern runs on across a curve's many short segments instead of starting anew in each.
+  QPolygon path_;
 };
 
 }  // namespace orv

@@ -97,6 +97,7 @@ void TMainForm::RedrawGraph() {
   style.colorToggle = program_.settings.colorToggle;
   style.decimalSeparator = LocaleDecimalSeparator();
   Draw(canvas, kTargetScreen, 1.0f, 1.0f, 0.0f, 0.0f, program_.recorded, program_.chart, style);
+  canvas.Flush();
   painter.end();
   image1_->update();
 }
