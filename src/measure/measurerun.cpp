@@ -209,4 +209,19 @@ double MeasureRun::BufferSeconds() const {
   return EcuTimeStep(previousEcuTime_, ecuTime_) * static_cast<double>(bufferPos_ + 2) * 0.5;
 }
 
+std::vector<std::uint8_t> MeasureRun::BufferRecords() const {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(BufferedSamples() * channels_.size() * 2);
+  for (std::size_t j = 0; j < bufferPos_; j += 2)
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+      bytes.push_back(buffers_[i][j]);
+      bytes.push_back(buffers_[i][j + 1]);
+    }
+  return bytes;
+}
+
+double MeasureRun::BufferKBytes() const {
+  return (static_cast<double>(bufferPos_) * channels_.size() + kDataFileHeaderEstimate) * 0.001;
+}
+
 }  // namespace orv

@@ -129,6 +129,11 @@ class MeasureRun {
   std::uint16_t BufferedWord(std::size_t channel, std::size_t sample) const;
   // Elapsed time the buffer covers, estimated from the last time step.
   double BufferSeconds() const;
+  // The buffered samples as data log sample records: oldest first, per sample the N words low
+  // byte first.
+  std::vector<std::uint8_t> BufferRecords() const;
+  // Estimated size in kilobytes shown after a buffer save.
+  double BufferKBytes() const;
 
   const std::filesystem::path& TempFile() const { return tempFile_; }
 

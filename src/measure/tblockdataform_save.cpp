@@ -125,25 +125,12 @@ void TBlockDataForm::SaveBuf() {
   // Live samples stay out of the buffer while its dialog and writing run.
   BeginSave();
   run_->SetBufferFrozen(true);
-  if (std::optional<std::filesystem::path> name = AskSaveName()) {
-    const std::size_t n = run_->ChannelCount();
-    const std::size_t samples = run_->BufferedSamples();
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(samples * n * 2);
-    for (std::size_t j = 0; j < samples; ++j) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::uint16_t word = run_->BufferedWord(i, j);
-        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-      }
-    }
-    WriteDataLogFile(*name, program_.exchange, InfoSource(elapsed), bytes, program_.services.boxes);
-  }
+  if (std::optional<std::filesystem::path> name = AskSaveName())
+    WriteDataLogFile(*name, program_.exchange, InfoSource(elapsed), run_->BufferRecords(),
+                     program_.services.boxes);
   run_->SetBufferFrozen(false);
   ShowNumber(inputTime_, elapsed);
-  ShowNumber(bytes_, (static_cast<double>(run_->BufferPosition()) * run_->ChannelCount() +
-                      kDataFileHeaderEstimate) *
-                         0.001);
+  ShowNumber(bytes_, run_->BufferKBytes());
   EndSave();
 }
 

@@ -225,6 +225,16 @@ TEST(MeasurementLiveBuffer, KeepsTheLatest499Samples) {
   EXPECT_EQ(r.run.BufferedWord(0, 499), 0u);  // outside
   EXPECT_EQ(r.run.BufferedWord(2, 0), 0u);    // no such channel
 
+  // Saved as sample records: per sample both channels' words, low byte first.
+  const std::vector<std::uint8_t> records = r.run.BufferRecords();
+  ASSERT_EQ(records.size(), 499u * 2 * 2);
+  for (std::size_t j : {std::size_t{0}, std::size_t{250}, std::size_t{498}})
+    for (std::size_t c = 0; c < 2; ++c) {
+      const std::size_t at = (j * 2 + c) * 2;
+      EXPECT_EQ(records[at] | (records[at + 1] << 8), r.run.BufferedWord(c, j)) << j << " " << c;
+    }
+  EXPECT_DOUBLE_EQ(r.run.BufferKBytes(), (998.0 * 2 + 391) * 0.001);
+
   r.run.SetBufferFrozen(true);
   EXPECT_EQ(r.TickAfter(45), MeasureRun::Tick::LiveFrozen);
   EXPECT_EQ(r.run.BufferedWord(0, 498), seen.back());
