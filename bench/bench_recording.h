@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/lebytes.h"
+#include "lists/graphset.h"
+#include "lists/paramlist.h"
 #include "measure/datalogfile.h"
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
 
 namespace orv::bench {
 

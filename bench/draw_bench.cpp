@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "analysis/chartrender.h"
-#include "app/qpaintercanvas_qt.h"
+#include "ui/qpaintercanvas_qt.h"
 
 namespace {
 

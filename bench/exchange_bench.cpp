@@ -15,8 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "link/commportdriver_qt.h"
 #include "link/exchange.h"
+#include "recorders.h"
+#include "ui/commportdriver_qt.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "analysis/textexport.h"
 #include "base/lebytes.h"
 #include "bench_recording.h"
+#include "lists/graphset.h"
+#include "lists/paramlist.h"
 #include "measure/datalogfile.h"
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
 
 namespace {
 

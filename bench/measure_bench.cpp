@@ -27,15 +27,16 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings.h"
 #include "base/services.h"
-#include "link/commportdriver_qt.h"
+#include "common/settings.h"
 #include "link/exchange.h"
 #include "link/portselect.h"
+#include "lists/paramlist.h"
 #include "measure/measurerun.h"
-#include "measure/paramlist.h"
+#include "recorders.h"
 #include "sim_process.h"
 #include "temp_dir.h"
+#include "ui/commportdriver_qt.h"
 
 #ifndef ORV_SHIPPED_LST_DIR
 #error "ORV_SHIPPED_LST_DIR must name the folder of the built shipped lists"

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/recordedset.h"
+#include "analysis/recordeddata.h"
 #include "base/lebytes.h"
 #include "base/services.h"
 #include "bench_recording.h"
+#include "lists/graphset.h"
+#include "lists/paramlist.h"
 #include "measure/datalogfile.h"
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
+#include "recorders.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "analysis/textexport.h"
 #include "base/picture.h"
+#include "lists/paramlist.h"
 #include "measure/datalogfile.h"
-#include "measure/paramlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

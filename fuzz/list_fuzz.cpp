@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "measure/paramlist.h"
+#include "lists/paramlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   orv::ParamList list;

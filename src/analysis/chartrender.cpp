@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/catalogue.h"
 #include "base/cp1252.h"
 #include "base/picture.h"
+#include "common/catalogue.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "analysis/chartlayout.h"
-#include "analysis/recordedset.h"
+#include "analysis/recordeddata.h"
 #include "base/canvas.h"
 
 namespace orv {

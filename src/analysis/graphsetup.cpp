@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/catalogue.h"
 #include "base/atomicfile.h"
+#include "common/catalogue.h"
 
 namespace orv {
 

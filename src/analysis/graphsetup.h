@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/services.h"
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
+#include "lists/graphset.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 

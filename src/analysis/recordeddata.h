@@ -1,7 +1,7 @@
 #pragma once
-// The recorded data set: the main window's in-memory form of one opened data log file. This is
-// its header part, filled from the file's header; the samples stay in the file, and the
-// offset of the first sample record tells every reader where they begin.
+// The recorded data set: the header of the opened data log file and, for the current time
+// window, one value per channel and pixel column of the plot. The renderer draws the columns,
+// the cursor reads them, the time selection moves the window.
 
 #include <array>
 #include <cstdint>
@@ -9,56 +9,85 @@
 #include <string>
 #include <vector>
 
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
+#include "analysis/chartlayout.h"
+#include "base/services.h"
+#include "measure/datalogfile.h"
+#include "measure/recordedheader.h"
 
 namespace orv {
 
-inline constexpr int kRecordedChannels = 15;
-inline constexpr int kMaxRecordedErrorCodes = 128;
-inline constexpr std::size_t kLoadProfileBytes = 100;  // five rows of 20 bytes
-// The engine mode of a file that did not ask the ECU (and of files older than version 1.4).
-inline constexpr std::uint8_t kEngineModeUnknown = 255;
+// A column no sample fell into. A real value of 65535.0 is drawn the same way.
+inline constexpr float kNoValue = 65535.0f;
+// The plot may be at most this many pixel columns wide.
+inline constexpr int kMaxPlotColumns = 10000;
 
-struct RecordedHeader {
-  std::filesystem::path FileName;  // full path of the opened file
-  int FormatVersion = 0;           // 10, 11, 12, 13 or 14 for versions 1.0 to 1.4
-  std::int32_t SampleCount = 0;    // S
-  double Duration = 0.0;           // recording length, seconds
-  double Interval = 0.0;           // seconds between samples; 0 for a file without samples
-  int ChannelCount = 0;            // N, 1..15
-  std::array<std::int32_t, 4> IdentWords{};      // block version, two version numbers, app ID
-  std::uint8_t ZeroPos = 0;                      // version 1.3+
-  std::array<std::uint16_t, 5> HoursWords{};     // total, idle, part, high (1/16 h), rack zero x 16
-  std::int32_t HoursRest = 0;                    // HoursWords 0 minus words 1, 2 and 3
-  std::string Vin;                               // version 1.3+, Windows-1252 bytes
-  std::vector<std::string> ErrorCodes;           // at most 128 decimal codes
-  std::uint8_t EngineMode = kEngineModeUnknown;  // version 1.4
-  std::array<std::uint8_t, kLoadProfileBytes> LoadProfile{};  // version 1.4
-  std::array<TDataClass, kRecordedChannels> Channels{};       // the N records in file order
-  int RecordDay = 0;
-  int RecordMonth = 0;
-  int RecordYear = 0;
-  TSetClass GraphSet;
-  std::int32_t MarginLeftMm = 0;  // the print margins stored with the file
-  std::int32_t MarginTopMm = 0;
-  std::uint16_t FileKey = 0;            // K, the key of the file's scrambled fields
-  std::uint64_t FirstSampleOffset = 0;  // byte offset of sample record 0
-
-  // Bytes of one sample record: N words.
-  std::uint64_t SampleRecordBytes() const { return static_cast<std::uint64_t>(ChannelCount) * 2; }
-  // Byte offset of sample record j.
-  std::uint64_t SampleOffset(std::uint64_t j) const {
-    return FirstSampleOffset + j * SampleRecordBytes();
-  }
-  // Time of sample j from the start of the recording, seconds.
-  double SampleTime(std::uint64_t j) const { return static_cast<double>(j) * Interval; }
-
-  bool operator==(const RecordedHeader&) const = default;
+// The view part: the time window and its column values.
+struct RecordedView {
+  float TimeStart = 0.0f;  // seconds, aligned to a tick by the recompute
+  float TimeEnd = 0.0f;
+  double TickStep = 0.0;   // seconds per time tick
+  float TickCount = 0.0f;  // tick intervals in the window
+  float TickPx = 0.0f;     // pixels per tick interval
+  std::int32_t FirstSample = 0;
+  std::int32_t LastSample = 0;
+  float SamplesPerPixel = 0.0f;
+  // Per channel kMaxPlotColumns values once a file is open; kNoValue where no sample fell.
+  std::array<std::vector<float>, kRecordedChannels> DatMassiv;
 };
 
-// The hours not covered by idle, part and high load: word 0 minus words 1, 2 and 3
-// (negative when the ECU's counters disagree).
-std::int32_t HoursRestOf(const std::array<std::uint16_t, 5>& hoursWords);
+// The one data set the main window keeps while a recording is open.
+struct RecordedData {
+  RecordedHeader header;  // FileName follows a rename
+  // The file name without its folder, of the path chosen when the file was opened; the chart's
+  // header shows it until another file is opened.
+  std::string fileTitle;
+  RecordedView view;
+};
+
+// ---- Time ticks ----
+
+// The time ticks of a window and its start aligned to a tick.
+struct TimeTicks {
+  float TimeStart = 0.0f;
+  double TickStep = 0.0;
+  float TickCount = 0.0f;
+  float TickPx = 0.0f;
+};
+
+// Seconds per tick: the span divided into 10 to 29 whole-second ticks when possible, else a
+// thirtieth of it; short windows get fixed steps from 0.5 s down to 0.01 s. The start is moved
+// back onto the tick grid that begins at its whole second. `columns` is the plot width.
+TimeTicks ComputeTimeTicks(float timeStart, float timeEnd, int columns);
+
+// ---- Opening and recomputing ----
+
+// Opens a recording: reads its header (a refused file shows the refusal and changes nothing),
+// then starts a fresh view over the whole recording with every column empty. The caller copies
+// the print margins to the settings, sets the caption and enables the analysis commands.
+bool OpenRecording(const std::filesystem::path& path, RecordedData& data, MessageBoxes& boxes);
+
+// CalcDatMassiv: recomputes the ticks, the window's sample range and the column values for the
+// current TimeStart, TimeEnd and plot width. Each column gets the value of the last sample of
+// the window that falls into it. The file is read again for the samples only: the header kept
+// in memory (with its graph set and margins) stays. Returns false when the columns were not
+// recomputed: the file cannot be opened (silently), is no longer a data file (the refusal is
+// shown), has another channel count, or lacks samples of the window (it shrank). The ticks
+// are updated in any case and the old columns stay.
+bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, MessageBoxes& boxes);
+
+// ---- Rename ----
+
+struct RenameResult {
+  bool ok = true;
+  UserMessage message;  // when !ok: "Failed to create file: `<target>`", "Data record error."
+
+  explicit operator bool() const { return ok; }
+};
+
+// Moves the opened file to `newPath` and makes FileName follow it. The same path changes
+// nothing on disk. An existing file at `newPath` is never replaced. On failure FileName keeps
+// the old path and the file stays where it was. The file title shown by the chart is not
+// changed by a rename.
+RenameResult RenameRecording(RecordedData& data, const std::filesystem::path& newPath);
 
 }  // namespace orv

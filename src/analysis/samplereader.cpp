@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/recordeddata.h"
+#include "measure/recordedheader.h"
 
 namespace orv {
 

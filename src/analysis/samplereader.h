@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "measure/paramlist.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/catalogue.h"
 #include "base/picture.h"
+#include "common/catalogue.h"
 #include "ecu/ecudecode.h"
-#include "measure/paramlist.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 

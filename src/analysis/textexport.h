@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "analysis/recordeddata.h"
 #include "base/services.h"
 #include "measure/datalogfile.h"
+#include "measure/recordedheader.h"
 
 namespace orv {
 

@@ -9,30 +9,35 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/catalogue.h"
-#include "app/services_qt.h"
+#include "common/catalogue.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
 namespace {
 
-TSetClass& TargetOf(Program& program, GraphSetupMode mode) {
-  return mode == GraphSetupMode::Recorded ? program.recorded.header.GraphSet
-                                          : program.paramList.graphSet;
+TSetClass& TargetOf(Session& program, RecordedHeader* recorded) {
+  return recorded != nullptr ? recorded->GraphSet : program.paramList.graphSet;
 }
 
-int ChannelCountOf(const Program& program, GraphSetupMode mode) {
-  return mode == GraphSetupMode::Recorded ? program.recorded.header.ChannelCount
-                                          : program.settings.channelCount;
+int ChannelCountOf(const Session& program, const RecordedHeader* recorded) {
+  return recorded != nullptr ? recorded->ChannelCount : program.settings.channelCount;
 }
 
 }  // namespace
 
-TSetGraph::TSetGraph(Program& program, GraphSetupMode mode, QWidget* parent)
+TSetGraph::TSetGraph(Session& program, RecordedHeader& recorded, QWidget* parent)
+    : TSetGraph(program, &recorded, parent) {}
+
+TSetGraph::TSetGraph(Session& program, QWidget* parent) : TSetGraph(program, nullptr, parent) {}
+
+TSetGraph::TSetGraph(Session& program, RecordedHeader* recorded, QWidget* parent)
     : QDialog(parent),
       program_(program),
-      mode_(mode),
-      setup_(TargetOf(program, mode), ChannelCountOf(program, mode), LocaleDecimalSeparator()) {
+      recorded_(recorded),
+      mode_(recorded != nullptr ? GraphSetupMode::Recorded : GraphSetupMode::Measurement),
+      setup_(TargetOf(program, recorded), ChannelCountOf(program, recorded),
+             LocaleDecimalSeparator()) {
   setObjectName("SetGraph");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   BuildLayout();
@@ -88,8 +93,7 @@ void TSetGraph::SetCaptions() {
 }
 
 void TSetGraph::SetRowCaptions() {
-  const auto& channels = mode_ == GraphSetupMode::Recorded ? program_.recorded.header.Channels
-                                                           : program_.paramList.channels;
+  const auto& channels = recorded_ != nullptr ? recorded_->Channels : program_.paramList.channels;
   for (int k = 0; k < setup_.ChannelCount(); ++k) {
     const auto& ch = channels[static_cast<std::size_t>(k)];
     rows_[static_cast<std::size_t>(k)].caption->setText(FromAnsi(ch.Label + " (" + ch.Name + ")"));

@@ -11,7 +11,8 @@
 #include <functional>
 
 #include "analysis/graphsetup.h"
-#include "app/program.h"
+#include "ecu/session.h"
+#include "measure/recordedheader.h"
 
 class QAction;
 class QCheckBox;
@@ -61,7 +62,10 @@ class TColorPanel : public QFrame {
 class TSetGraph : public QDialog {
   Q_OBJECT
  public:
-  TSetGraph(Program& program, GraphSetupMode mode, QWidget* parent = nullptr);
+  // Edits the graph set of the opened recording.
+  TSetGraph(Session& program, RecordedHeader& recorded, QWidget* parent = nullptr);
+  // Edits the measurement's graph set, kept in the loaded parameter list.
+  explicit TSetGraph(Session& program, QWidget* parent = nullptr);
 
   // Called after "Set to default" has re-read the shipped list: the measurement window
   // refreshes its live view's labels and sends the channel selection to the ECU.
@@ -104,7 +108,10 @@ class TSetGraph : public QDialog {
   // The model's rows, title and "One for all" onto the controls.
   void PushRows();
 
-  Program& program_;
+  TSetGraph(Session& program, RecordedHeader* recorded, QWidget* parent);
+
+  Session& program_;
+  RecordedHeader* recorded_;  // null while editing the measurement's set
   GraphSetupMode mode_;
   GraphSetup setup_;
   // Set while PushRows writes the controls, so that their change signals are not taken as

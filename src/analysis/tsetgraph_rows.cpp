@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/tsetgraph.h"
-#include "app/services_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 

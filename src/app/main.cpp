@@ -5,11 +5,11 @@
 #include <exception>
 
 #include "app/program.h"
-#include "app/services_qt.h"
 #include "app/tmainform.h"
-#include "app/tsplashform.h"
+#include "common/tsplashform.h"
 #include "link/comdevice.h"
-#include "link/commportdriver_qt.h"
+#include "ui/commportdriver_qt.h"
+#include "ui/services_qt.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

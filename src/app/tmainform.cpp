@@ -17,13 +17,9 @@
 #include <algorithm>
 
 #include "analysis/tsetgraph.h"
-#include "app/catalogue.h"
-#include "app/imagecontrol_qt.h"
 #include "app/mainrules.h"
-#include "app/pictures_qt.h"
-#include "app/services_qt.h"
-#include "app/taboutbox.h"
-#include "app/tsetinputform.h"
+#include "common/catalogue.h"
+#include "common/taboutbox.h"
 #include "ecu/tenginesetupform.h"
 #include "ecu/terrorform.h"
 #include "ecu/tinformform.h"
@@ -33,6 +29,10 @@
 #include "link/tcomerrorform.h"
 #include "link/tfindcomform.h"
 #include "measure/tblockdataform.h"
+#include "measure/tsetinputform.h"
+#include "ui/imagecontrol_qt.h"
+#include "ui/pictures_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
@@ -85,8 +85,8 @@ void TMainForm::FormCreate() {
 
   ApplyCaptions();
 
-  program_.dataLoaded = false;
-  program_.openFile.clear();
+  dataLoaded_ = false;
+  openFile_.clear();
   for (std::string_view name : kGraphCommandControls)
     SetControlEnabled(name, false);
   SetControlEnabled(kGraphType2Control, false);
@@ -156,7 +156,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::CloseWin() {
-  program_.dataLoaded = false;
+  dataLoaded_ = false;
   SaveStoreFile(program_.folders.storePath, program_.settings, program_.services.boxes);
   program_.exchange.CloseLinkLostWindow();
   // Vanish at once; what remains of the teardown happens out of sight.
@@ -207,7 +207,7 @@ void TMainForm::FileExit() {
 void TMainForm::BlockDataClick() {
   TBlockDataForm form(program_, this);
   form.openGraphSetup = [this, &form] {
-    TSetGraph setup(program_, GraphSetupMode::Measurement, &form);
+    TSetGraph setup(program_, &form);
     setup.exec();
   };
   form.exec();
@@ -255,11 +255,11 @@ void TMainForm::PrintGraph() {}
 void TMainForm::FileParamMenuClick() {}
 
 void TMainForm::TimeSetClick() {
-  if (!program_.dataLoaded) return;
+  if (!dataLoaded_) return;
 }
 
 void TMainForm::PreviewClick() {
-  if (!program_.dataLoaded) return;
+  if (!dataLoaded_) return;
 }
 
 void TMainForm::PrintSetupClick() {
@@ -271,7 +271,7 @@ void TMainForm::SetkaClick() {
   on = !on;
   gridButton_->setChecked(on);
   gridMenu_->setChecked(on);
-  if (program_.dataLoaded) RedrawGraph();
+  if (dataLoaded_) RedrawGraph();
 }
 
 void TMainForm::ChangeColorClick() {
@@ -279,7 +279,7 @@ void TMainForm::ChangeColorClick() {
   on = !on;
   colorButton_->setChecked(on);
   colorMenu_->setChecked(on);
-  if (program_.dataLoaded) RedrawGraph();
+  if (dataLoaded_) RedrawGraph();
 }
 
 void TMainForm::CursorClick() {
@@ -301,7 +301,7 @@ void TMainForm::CursorClickMenu() {
 }
 
 void TMainForm::ChangeGraphType() {
-  if (program_.dataLoaded) {
+  if (dataLoaded_) {
     program_.settings.graphMode =
         static_cast<std::uint8_t>(GraphModeForItem(graphTypeBox_->currentIndex()));
   }
@@ -329,7 +329,7 @@ void TMainForm::SpeedButton17Click() {
 }
 
 void TMainForm::HelpAboutMenuClick() {
-  TAboutBox box(program_, this);
+  TAboutBox box(program_.verInfo, program_.services.shell, program_.folders.userDir, this);
   box.exec();
 }
 

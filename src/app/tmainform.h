@@ -4,8 +4,11 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "analysis/chartlayout.h"
+#include "analysis/recordeddata.h"
 #include "app/program.h"
 
 class QAction;
@@ -32,6 +35,10 @@ class TMainForm : public QMainWindow {
   ~TMainForm() override;
 
   Program& program() { return program_; }
+  // The opened recording and where its chart lies on the screen.
+  const RecordedData& recorded() const { return recorded_; }
+  const ChartLayout& chart() const { return chart_; }
+  bool DataLoaded() const { return dataLoaded_; }
 
   // Enables or disables the nine ECU commands together.
   void MenuKeysOnOff(bool on);
@@ -108,6 +115,10 @@ class TMainForm : public QMainWindow {
   void ShowOpenedRecording();
 
   Program& program_;
+  bool dataLoaded_ = false;  // a data log file is open
+  std::string openFile_;     // its full path while one is open
+  RecordedData recorded_;
+  ChartLayout chart_;
   std::unique_ptr<LinkLostWindows> linkLost_;
   // The instrument last chosen for calibration, kept for the program run.
   int instrumentIndex_ = 0;

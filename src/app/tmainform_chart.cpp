@@ -11,15 +11,15 @@
 #include <algorithm>
 
 #include "analysis/chartrender.h"
-#include "analysis/recordedset.h"
+#include "analysis/recordeddata.h"
 #include "analysis/textexport.h"
 #include "analysis/tsetgraph.h"
-#include "app/catalogue.h"
-#include "app/imagecontrol_qt.h"
 #include "app/mainrules.h"
-#include "app/qpaintercanvas_qt.h"
-#include "app/services_qt.h"
 #include "app/tmainform.h"
+#include "common/catalogue.h"
+#include "ui/imagecontrol_qt.h"
+#include "ui/qpaintercanvas_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
@@ -61,7 +61,7 @@ void TMainForm::FormResize() {
   image2_->move(at.x, at.y);
   image2_->raise();
 
-  if (program_.dataLoaded) {
+  if (dataLoaded_) {
     RecomputeAndRedraw();
   }
 }
@@ -69,11 +69,11 @@ void TMainForm::FormResize() {
 void TMainForm::LayoutChart() {
   const int boxHeight = std::max(scrollBox_->height(), 0);
   const int clientWidth = scrollBox_->viewport()->width();
-  ChartLayout& chart = program_.chart;
-  ::orv::LayoutChart(chart, clientWidth, boxHeight, program_.recorded, program_.settings.graphMode);
+  ChartLayout& chart = chart_;
+  ::orv::LayoutChart(chart, clientWidth, boxHeight, recorded_, program_.settings.graphMode);
   // The image is as high as the scroll box and reaches 20 pixels beyond the plot; the scroll
   // range follows it.
-  const int imageWidth = program_.dataLoaded ? std::max(chart.PlotRight + 20, 0) : clientWidth;
+  const int imageWidth = dataLoaded_ ? std::max(chart.PlotRight + 20, 0) : clientWidth;
   const int imageHeight = std::max(boxHeight, 0);
   scrollContent_->resize(std::max(imageWidth, clientWidth), imageHeight);
   image1_->setGeometry(0, 0, imageWidth, imageHeight);
@@ -81,14 +81,13 @@ void TMainForm::LayoutChart() {
 }
 
 void TMainForm::RecomputeAndRedraw() {
-  if (!program_.dataLoaded) return;
-  CalcDatMassiv(program_.recorded, program_.chart, program_.settings.units,
-                program_.services.boxes);
+  if (!dataLoaded_) return;
+  CalcDatMassiv(recorded_, chart_, program_.settings.units, program_.services.boxes);
   if (!tooSmall_) RedrawGraph();
 }
 
 void TMainForm::RedrawGraph() {
-  if (!program_.dataLoaded) return;
+  if (!dataLoaded_) return;
   BusyCursor busy;
   QPainter painter(&image1_->Bitmap());
   QPainterCanvas canvas(painter);
@@ -96,16 +95,16 @@ void TMainForm::RedrawGraph() {
   style.gridToggle = program_.settings.gridToggle;
   style.colorToggle = program_.settings.colorToggle;
   style.decimalSeparator = LocaleDecimalSeparator();
-  Draw(canvas, kTargetScreen, 1.0f, 1.0f, 0.0f, 0.0f, program_.recorded, program_.chart, style);
+  Draw(canvas, kTargetScreen, 1.0f, 1.0f, 0.0f, 0.0f, recorded_, chart_, style);
   canvas.Flush();
   painter.end();
   image1_->update();
 }
 
 void TMainForm::ShowOpenedRecording() {
-  program_.dataLoaded = true;
-  program_.openFile = program_.recorded.header.FileName.string();
-  setWindowTitle(ToQ(MainCaption(Msg(msgAppTitle), program_.openFile)));
+  dataLoaded_ = true;
+  openFile_ = recorded_.header.FileName.string();
+  setWindowTitle(ToQ(MainCaption(Msg(msgAppTitle), openFile_)));
   for (std::string_view name : kGraphCommandControls)
     SetControlEnabled(name, true);
   SetControlEnabled(kGraphType2Control, true);
@@ -119,43 +118,42 @@ void TMainForm::FileOpenMenuClick() {
   const std::optional<std::filesystem::path> chosen =
       program_.services.dialogs.OpenFileName(Msg(msgLblDataLogFile), DataFileFilter(), {});
   if (!chosen) return;
-  if (!OpenRecording(*chosen, program_.recorded, program_.services.boxes)) return;
-  program_.settings.marginLeftMm = program_.recorded.header.MarginLeftMm;
-  program_.settings.marginTopMm = program_.recorded.header.MarginTopMm;
+  if (!OpenRecording(*chosen, recorded_, program_.services.boxes)) return;
+  program_.settings.marginLeftMm = recorded_.header.MarginLeftMm;
+  program_.settings.marginTopMm = recorded_.header.MarginTopMm;
   ShowOpenedRecording();
   LayoutChart();
   RecomputeAndRedraw();
 }
 
 void TMainForm::FileRenameMenuClick() {
-  if (!program_.dataLoaded) return;
-  RecordedHeader& header = program_.recorded.header;
+  if (!dataLoaded_) return;
+  RecordedHeader& header = recorded_.header;
   const std::optional<std::filesystem::path> chosen =
       program_.services.dialogs.SaveFileName(Msg(msgLblDataLogFile), {}, header.FileName);
   if (!chosen) return;
-  const RenameResult result = RenameRecording(program_.recorded, *chosen);
+  const RenameResult result = RenameRecording(recorded_, *chosen);
   if (!result.ok) {
     program_.services.boxes.Show(result.message.body, result.message.caption, result.message.style);
   }
-  program_.openFile = header.FileName.string();
-  setWindowTitle(ToQ(MainCaption(Msg(msgAppTitle), program_.openFile)));
+  openFile_ = header.FileName.string();
+  setWindowTitle(ToQ(MainCaption(Msg(msgAppTitle), openFile_)));
 }
 
 void TMainForm::FileTxtMakeMenuClick() {
-  if (!program_.dataLoaded) return;
+  if (!dataLoaded_) return;
   std::optional<BusyCursor> busy(std::in_place);
-  TextExportResult result =
-      ExportDataLogText(program_.recorded.header.FileName, LocaleDecimalSeparator());
+  TextExportResult result = ExportDataLogText(recorded_.header.FileName, LocaleDecimalSeparator());
   busy.reset();
   program_.services.boxes.Show(result.message.body, result.message.caption, result.message.style);
 }
 
 void TMainForm::GraphSetMenuClick() {
   {
-    TSetGraph dialog(program_, GraphSetupMode::Recorded, this);
+    TSetGraph dialog(program_, recorded_.header, this);
     dialog.exec();
   }
-  if (program_.dataLoaded) {
+  if (dataLoaded_) {
     LayoutChart();
     RecomputeAndRedraw();
   }

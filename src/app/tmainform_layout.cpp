@@ -12,12 +12,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/catalogue.h"
-#include "app/imagecontrol_qt.h"
 #include "app/mainrules.h"
-#include "app/pictures_qt.h"
-#include "app/services_qt.h"
 #include "app/tmainform.h"
+#include "common/catalogue.h"
+#include "ui/imagecontrol_qt.h"
+#include "ui/pictures_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 

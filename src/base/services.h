@@ -1,14 +1,15 @@
 #pragma once
 // The services through which the program talks to the user and the desktop. The windows get
-// them from the Program object; the program installs the Qt ones, tests install recorders.
+// them from the Program object; the program installs the Qt ones, tests their own recorders.
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/clock.h"
 
 namespace orv {
 
@@ -27,23 +28,6 @@ class MessageBoxes {
   virtual void Show(std::string_view body, std::string_view caption, MsgStyle style) = 0;
 };
 
-// Remembers every box instead of showing it.
-class RecordingMessageBoxes final : public MessageBoxes {
- public:
-  struct Box {
-    std::string body;
-    std::string caption;
-    MsgStyle style;
-  };
-  void Show(std::string_view body, std::string_view caption, MsgStyle style) override {
-    boxes.push_back({std::string(body), std::string(caption), style});
-    // What happens while a real box would be open, e.g. a window timer firing.
-    if (whileShown) whileShown();
-  }
-  std::vector<Box> boxes;
-  std::function<void()> whileShown;
-};
-
 // The desktop shell: open a document with its default application, open a folder in the
 // file browser. Results are not reported, as a missing viewer is not the program's fault.
 class Shell {
@@ -51,14 +35,6 @@ class Shell {
   virtual ~Shell() = default;
   virtual void Open(const std::filesystem::path& document) = 0;
   virtual void Explore(const std::filesystem::path& folder) = 0;
-};
-
-class RecordingShell final : public Shell {
- public:
-  void Open(const std::filesystem::path& document) override { opened.push_back(document); }
-  void Explore(const std::filesystem::path& folder) override { explored.push_back(folder); }
-  std::vector<std::filesystem::path> opened;
-  std::vector<std::filesystem::path> explored;
 };
 
 // File and printer dialogs. A filter is a description and a pattern, e.g. {"Data file", "*.dat"}.
@@ -83,39 +59,12 @@ class Dialogs {
   virtual std::optional<std::int32_t> ChooseColor(std::int32_t initial) = 0;
 };
 
-// Answers dialogs from a script: each call takes the next prepared answer (none = cancel).
-class ScriptedDialogs final : public Dialogs {
- public:
-  std::optional<std::filesystem::path> OpenFileName(std::string_view title,
-                                                    const std::vector<FileFilter>& filters,
-                                                    const std::filesystem::path& start) override;
-  std::optional<std::filesystem::path> SaveFileName(std::string_view title,
-                                                    const std::vector<FileFilter>& filters,
-                                                    const std::filesystem::path& start) override;
-  bool PrinterSetup() override {
-    ++printerSetupCalls;
-    return printerSetupAnswer;
-  }
-  std::optional<std::int32_t> ChooseColor(std::int32_t initial) override {
-    colorAsked.push_back(initial);
-    if (colorAnswers.empty()) return std::nullopt;
-    const std::optional<std::int32_t> a = colorAnswers.front();
-    colorAnswers.erase(colorAnswers.begin());
-    return a;
-  }
-
-  std::vector<std::optional<std::filesystem::path>> openAnswers;
-  std::vector<std::optional<std::filesystem::path>> saveAnswers;
-  std::vector<std::optional<std::int32_t>> colorAnswers;  // taken front first
-  std::vector<std::int32_t> colorAsked;
-  bool printerSetupAnswer = false;
-  int printerSetupCalls = 0;
-  struct Asked {
-    std::string title;
-    std::vector<FileFilter> filters;
-    std::filesystem::path start;
-  };
-  std::vector<Asked> asked;
+// The services a window reaches the user, the desktop and the time through.
+struct Services {
+  MessageBoxes& boxes;
+  Dialogs& dialogs;
+  Shell& shell;
+  Clock& clock;
 };
 
 }  // namespace orv

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/catalogue.h"
+#include "common/catalogue.h"
 #include "link/exchange.h"
 
 namespace orv {

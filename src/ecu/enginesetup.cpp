@@ -1,6 +1,6 @@
 #include "ecu/enginesetup.h"
 
-#include "app/catalogue.h"
+#include "common/catalogue.h"
 #include "link/exchange.h"
 
 namespace orv {

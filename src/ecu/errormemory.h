@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "measure/paramlist.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 

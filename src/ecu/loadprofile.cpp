@@ -1,7 +1,7 @@
 #include "ecu/loadprofile.h"
 
-#include "app/catalogue.h"
 #include "base/picture.h"
+#include "common/catalogue.h"
 #include "link/exchange.h"
 
 namespace orv {

@@ -10,9 +10,9 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
-#include "app/pictures_qt.h"
-#include "app/program.h"
-#include "app/services_qt.h"
+#include "ecu/session.h"
+#include "ui/pictures_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
@@ -39,7 +39,7 @@ void ShowModeSwitchBox(QWidget* parent, const QString& text) {
   box.exec();
 }
 
-TEngineSetupForm::TEngineSetupForm(Program& program, QWidget* parent, ModeSwitchNotice notice)
+TEngineSetupForm::TEngineSetupForm(Session& program, QWidget* parent, ModeSwitchNotice notice)
     : QDialog(parent),
       program_(program),
       setup_(program.exchange),

@@ -14,7 +14,7 @@ class QTimer;
 
 namespace orv {
 
-class Program;
+class Session;
 
 class TEngineSetupForm : public QDialog {
   Q_OBJECT
@@ -23,7 +23,7 @@ class TEngineSetupForm : public QDialog {
   // shows a confirmation box with a single OK button, tests record the text.
   using ModeSwitchNotice = std::function<void(QWidget* parent, const QString& text)>;
 
-  explicit TEngineSetupForm(Program& program, QWidget* parent = nullptr,
+  explicit TEngineSetupForm(Session& program, QWidget* parent = nullptr,
                             ModeSwitchNotice notice = {});
 
   // Handlers, public so that tests drive them without waiting for the timer.
@@ -46,7 +46,7 @@ class TEngineSetupForm : public QDialog {
  private:
   void ShowView();
 
-  Program& program_;
+  Session& program_;
   EngineSetup setup_;
   ModeSwitchNotice notice_;
 

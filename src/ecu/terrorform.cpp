@@ -10,10 +10,10 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "app/catalogue.h"
-#include "app/program.h"
-#include "app/services_qt.h"
-#include "measure/listlookup.h"
+#include "common/catalogue.h"
+#include "ecu/connectedlist.h"
+#include "ecu/session.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
@@ -44,7 +44,7 @@ bool MovesSelection(int key) {
 
 }  // namespace
 
-TErrorForm::TErrorForm(Program& program, QWidget* parent) : QDialog(parent), program_(program) {
+TErrorForm::TErrorForm(Session& program, QWidget* parent) : QDialog(parent), program_(program) {
   setObjectName("ErrorForm");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   InfoTimer.setObjectName("InfoTimer");

@@ -17,12 +17,12 @@ class QTabBar;
 
 namespace orv {
 
-class Program;
+class Session;
 
 class TErrorForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TErrorForm(Program& program, QWidget* parent = nullptr);
+  explicit TErrorForm(Session& program, QWidget* parent = nullptr);
 
   // Captions, the parameter list with the error descriptions, and the first reading.
   // Runs when the window is shown.
@@ -58,7 +58,7 @@ class TErrorForm : public QDialog {
   ErrorView View() const;
   std::vector<bool> Ticked() const;
 
-  Program& program_;
+  Session& program_;
   ErrorRefresh refresh_;
   std::vector<ErrorEntry> entries_;  // aligned with the lines of ErrorList
   bool shown_ = false;

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QTransform>
 
-#include "app/catalogue.h"
-#include "app/pictures_qt.h"
-#include "app/services_qt.h"
+#include "common/catalogue.h"
+#include "ui/pictures_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
@@ -59,7 +59,7 @@ QLabel* Caption(QWidget* parent, const char* name, int left, int top, int width)
 
 }  // namespace
 
-TInformForm::TInformForm(Program& program, QWidget* parent) : QDialog(parent), program_(program) {
+TInformForm::TInformForm(Session& program, QWidget* parent) : QDialog(parent), program_(program) {
   setObjectName("InformForm");
   setFixedSize(kFormWidth, kFormHeight);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);

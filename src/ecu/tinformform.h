@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <array>
 
-#include "app/program.h"
 #include "ecu/ecuinfo.h"
+#include "ecu/session.h"
 
 class QFrame;
 class QLabel;
@@ -20,7 +20,7 @@ namespace orv {
 class TInformForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TInformForm(Program& program, QWidget* parent = nullptr);
+  explicit TInformForm(Session& program, QWidget* parent = nullptr);
 
   // Captions, bars hidden until the first hours arrive, one read cycle, then the timer.
   void FormShow();
@@ -43,7 +43,7 @@ class TInformForm : public QDialog {
   void ShowReading(const InfoReading& reading);
   void ShowHours(const EngineHours& hours);
 
-  Program& program_;
+  Session& program_;
   QTimer* infoTimer_ = nullptr;
 
   QLineEdit* swId_ = nullptr;

@@ -13,15 +13,15 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
-#include "app/catalogue.h"
-#include "app/pictures_qt.h"
-#include "app/program.h"
-#include "app/services_qt.h"
+#include "common/catalogue.h"
 #include "ecu/loadprofile.h"
+#include "ecu/session.h"
+#include "ui/pictures_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
-TLoadProfile3DForm::TLoadProfile3DForm(Program& program, QWidget* parent)
+TLoadProfile3DForm::TLoadProfile3DForm(Session& program, QWidget* parent)
     : QDialog(parent), program_(program) {
   setObjectName("LoadProfile3DForm");
 

@@ -9,12 +9,12 @@ class QPlainTextEdit;
 
 namespace orv {
 
-class Program;
+class Session;
 
 class TLoadProfile3DForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TLoadProfile3DForm(Program& program, QWidget* parent = nullptr);
+  explicit TLoadProfile3DForm(Session& program, QWidget* parent = nullptr);
 
   // Handlers, public so that tests drive them directly.
   void FormShow();
@@ -24,7 +24,7 @@ class TLoadProfile3DForm : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  Program& program_;
+  Session& program_;
   QLabel* label1_ = nullptr;
   QPlainTextEdit* memo1_ = nullptr;
 };

@@ -11,9 +11,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/catalogue.h"
-#include "app/pictures_qt.h"
-#include "app/services_qt.h"
+#include "common/catalogue.h"
+#include "ui/pictures_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
@@ -25,7 +25,7 @@ QString Wide(const std::u16string& text) {
 
 }  // namespace
 
-TSetInstrForm::TSetInstrForm(Program& program, int& instrumentIndex, bool speedLimitEnabled,
+TSetInstrForm::TSetInstrForm(Session& program, int& instrumentIndex, bool speedLimitEnabled,
                              QWidget* parent)
     : QDialog(parent),
       calibration_(program.exchange, instrumentIndex, speedLimitEnabled),

@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
-#include "app/program.h"
 #include "ecu/instruments.h"
+#include "ecu/session.h"
 
 class QComboBox;
 class QLabel;
@@ -23,7 +23,7 @@ class TSetInstrForm : public QDialog {
   // `instrumentIndex` is the instrument chosen last; it belongs to the caller, which keeps it
   // for the whole program run so that the next window starts with the same instrument.
   // `speedLimitEnabled` adds the vehicle speed limit to the list.
-  TSetInstrForm(Program& program, int& instrumentIndex, bool speedLimitEnabled = false,
+  TSetInstrForm(Session& program, int& instrumentIndex, bool speedLimitEnabled = false,
                 QWidget* parent = nullptr);
 
   // The list's choice changed (and once when the window is shown): enter that instrument's

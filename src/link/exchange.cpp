@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/catalogue.h"
+#include "common/catalogue.h"
 #include "link/portdriver.h"
 
 namespace orv {

@@ -1,6 +1,6 @@
 #include "link/portselect.h"
 
-#include "app/catalogue.h"
+#include "common/catalogue.h"
 #include "link/portdriver.h"
 
 namespace orv {

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/pictures_qt.h"
-#include "app/services_qt.h"
+#include "ui/pictures_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 

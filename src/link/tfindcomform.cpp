@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/catalogue.h"
-#include "app/pictures_qt.h"
-#include "app/services_qt.h"
+#include "common/catalogue.h"
+#include "ui/pictures_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 

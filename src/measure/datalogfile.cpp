@@ -10,9 +10,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/catalogue.h"
-#include "app/settings.h"
 #include "base/atomicfile.h"
+#include "common/catalogue.h"
+#include "common/settings.h"
 #include "ecu/ecudecode.h"
 #include "link/exchange.h"
 

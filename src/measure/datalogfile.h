@@ -37,13 +37,13 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/recordeddata.h"
 #include "base/atomicfile.h"
 #include "base/clock.h"
 #include "base/lebytes.h"
 #include "base/services.h"
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
+#include "lists/graphset.h"
+#include "lists/paramlist.h"
+#include "measure/recordedheader.h"
 
 namespace orv {
 

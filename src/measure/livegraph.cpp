@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/catalogue.h"
+#include "common/catalogue.h"
 
 namespace orv {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/canvas.h"
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
+#include "lists/graphset.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 

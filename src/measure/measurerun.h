@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "base/clock.h"
-#include "measure/paramlist.h"
+#include "common/settings.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 

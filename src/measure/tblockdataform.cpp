@@ -13,12 +13,13 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/catalogue.h"
-#include "app/program.h"
-#include "app/services_qt.h"
 #include "base/picture.h"
-#include "measure/listlookup.h"
+#include "common/catalogue.h"
+#include "ecu/connectedlist.h"
+#include "ecu/session.h"
+#include "measure/datalogfile.h"
 #include "measure/tviewdatform.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
@@ -26,7 +27,7 @@ namespace {
 constexpr const char* kNumberPicture = "###0.00";
 }  // namespace
 
-TBlockDataForm::TBlockDataForm(Program& program, QWidget* parent)
+TBlockDataForm::TBlockDataForm(Session& program, QWidget* parent)
     : QDialog(parent), program_(program) {
   setObjectName("BlockDataForm");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);

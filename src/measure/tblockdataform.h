@@ -26,7 +26,7 @@ class QToolButton;
 
 namespace orv {
 
-class Program;
+class Session;
 class TViewDatForm;
 struct DataLogInfoSource;
 
@@ -34,7 +34,7 @@ class TBlockDataForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TBlockDataForm(Program& program, QWidget* parent = nullptr);
+  explicit TBlockDataForm(Session& program, QWidget* parent = nullptr);
   ~TBlockDataForm() override;
 
   // Opens the graph setup for the measurement's graph set, modally. The main window sets it;
@@ -101,7 +101,7 @@ class TBlockDataForm : public QDialog {
   // Ends the save and performs a close that came while it ran.
   void EndSave();
 
-  Program& program_;
+  Session& program_;
   std::unique_ptr<MeasureRun> run_;
   TViewDatForm* view_ = nullptr;  // a child tool window; freed when the window closes
 

@@ -9,9 +9,9 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-#include "app/catalogue.h"
-#include "app/services_qt.h"
+#include "common/catalogue.h"
 #include "measure/tblockdataform.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 

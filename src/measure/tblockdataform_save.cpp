@@ -12,10 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/catalogue.h"
-#include "app/program.h"
 #include "base/atomicfile.h"
 #include "base/cp1252.h"
+#include "common/catalogue.h"
+#include "ecu/session.h"
 #include "measure/datalogfile.h"
 #include "measure/tblockdataform.h"
 

@@ -12,13 +12,13 @@
 #include <cmath>
 #include <limits>
 
-#include "app/imagecontrol_qt.h"
-#include "app/program.h"
-#include "app/qpaintercanvas_qt.h"
-#include "app/services_qt.h"
 #include "base/picture.h"
+#include "ecu/session.h"
 #include "measure/livegraph.h"
 #include "measure/measurerun.h"
+#include "ui/imagecontrol_qt.h"
+#include "ui/qpaintercanvas_qt.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 namespace {
@@ -55,7 +55,7 @@ int StatusOf(double value) {
 }
 
 // The chosen channels, never more than the list's slots.
-int ChannelCountOf(const Program& program) {
+int ChannelCountOf(const Session& program) {
   return std::clamp(program.settings.channelCount, 0, kRows);
 }
 
@@ -79,7 +79,7 @@ struct TViewDatForm::Impl {
   bool closingByOwner = false;
 };
 
-TViewDatForm::TViewDatForm(Program& program, QWidget* parent)
+TViewDatForm::TViewDatForm(Session& program, QWidget* parent)
     : QWidget(parent, Qt::Tool), d_(new Impl), program_(program) {
   setObjectName("ViewDatForm");
   Impl& d = *d_;

@@ -7,13 +7,13 @@
 namespace orv {
 
 class MeasureRun;
-class Program;
+class Session;
 
 class TViewDatForm : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TViewDatForm(Program& program, QWidget* parent = nullptr);
+  explicit TViewDatForm(Session& program, QWidget* parent = nullptr);
   ~TViewDatForm() override;
 
   // Places the window, fills the labels of the chosen channels and applies the display mode.
@@ -43,7 +43,7 @@ class TViewDatForm : public QWidget {
  private:
   struct Impl;
   Impl* d_;  // owned; deleted in the destructor
-  Program& program_;
+  Session& program_;
 };
 
 }  // namespace orv

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue.h"
 #include "base/atomicfile.h"
+#include "common/catalogue.h"
+#include "recorders.h"
 #include "temp_dir.h"
 
 namespace orv {

@@ -9,6 +9,7 @@
 
 #include "base/picture.h"
 #include "measure/datalog_fixture.h"
+#include "recorders.h"
 #include "temp_dir.h"
 
 namespace orv {

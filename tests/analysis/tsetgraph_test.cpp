@@ -19,10 +19,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/catalogue.h"
 #include "app/gui_fixture.h"
-#include "app/services_qt.h"
 #include "base/atomicfile.h"
+#include "common/catalogue.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 namespace {
@@ -59,7 +59,7 @@ class SetGraphTest : public test::ProgramFixture {
   SetGraphTest() : savedLocale_(QLocale()) {
     QLocale::setDefault(QLocale::c());
     program->folders = ResolveFolders(workDir.path(), appData.path().c_str(), nullptr, nullptr);
-    auto& h = program->recorded.header;
+    auto& h = recorded;
     h.ChannelCount = 6;
     for (std::size_t k = 0; k < kGraphSlots; ++k) {
       h.Channels[k].Label = "L" + std::to_string(k + 1);
@@ -70,7 +70,8 @@ class SetGraphTest : public test::ProgramFixture {
   ~SetGraphTest() override { QLocale::setDefault(savedLocale_); }
 
   std::unique_ptr<TSetGraph> Open(GraphSetupMode mode = GraphSetupMode::Recorded) {
-    return std::make_unique<TSetGraph>(*program, mode);
+    if (mode == GraphSetupMode::Recorded) return std::make_unique<TSetGraph>(*program, recorded);
+    return std::make_unique<TSetGraph>(*program);
   }
   template <typename T>
   T* Control(TSetGraph& form, const char* prefix, int number) {
@@ -105,7 +106,9 @@ class SetGraphTest : public test::ProgramFixture {
     MakeMassiv(list, 8);
   }
 
-  TSetClass& Recorded() { return program->recorded.header.GraphSet; }
+  TSetClass& Recorded() { return recorded.GraphSet; }
+
+  RecordedHeader recorded;  // the opened recording's header, as the main window keeps it
 
  private:
   QLocale savedLocale_;

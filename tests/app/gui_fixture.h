@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "recorders.h"
 #include "temp_dir.h"
 
 namespace orv::test {

@@ -1,6 +1,7 @@
 // The main window's commands on a recording: open, draw, toggles, rename, text export.
 
 #include <QAction>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QToolButton>
@@ -75,15 +76,31 @@ TEST_F(MainFormChartTest, EveryFileVersionOpensAndDraws) {
         Write("v" + std::to_string(version) + ".dat", Recording(version, 400).Build());
     dialogs.openAnswers = {path};
     form->FileOpenMenuClick();
-    ASSERT_TRUE(program->dataLoaded);
+    ASSERT_TRUE(form->DataLoaded());
     EXPECT_EQ(form->windowTitle().toStdString(), "VNA-ORV - " + path.string());
-    EXPECT_EQ(program->recorded.fileTitle, path.filename().string());
+    EXPECT_EQ(form->recorded().fileTitle, path.filename().string());
     EXPECT_TRUE(Find<QAction>(form.get(), "FileTxtMakeMenu")->isEnabled());
     EXPECT_TRUE(Find<QToolButton>(form.get(), "CursorButton")->isEnabled());
     EXPECT_FALSE(Find<QLabel>(form.get(), "Image2")->isVisible());
     EXPECT_GT(Inked(Bitmap(*form), qRgb(0, 0, 0)), 50);
-    program->dataLoaded = false;
   }
+}
+
+TEST_F(MainFormChartTest, GraphTypeIsStoredOnlyWithAFileOpen) {
+  auto form = Open();
+  auto* box = Find<QComboBox>(form.get(), "GraphTypeBox");
+  form->GraphType2MenuClick();
+  EXPECT_EQ(box->currentIndex(), 1);
+  EXPECT_TRUE(Find<QAction>(form.get(), "GraphType2Menu")->isChecked());
+  EXPECT_EQ(program->settings.graphMode, 0);
+
+  dialogs.openAnswers = {Write("g.dat", Recording(14, 100).Build())};
+  form->FileOpenMenuClick();
+  ASSERT_TRUE(form->DataLoaded());
+  form->GraphType2MenuClick();
+  EXPECT_EQ(program->settings.graphMode, 1);
+  form->GraphType1MenuClick();
+  EXPECT_EQ(program->settings.graphMode, 0);
 }
 
 TEST_F(MainFormChartTest, OpeningTakesTheFilesMarginsAndPlotFitsTheWindowInScreenMode) {
@@ -95,12 +112,12 @@ TEST_F(MainFormChartTest, OpeningTakesTheFilesMarginsAndPlotFitsTheWindowInScree
   form->FileOpenMenuClick();
   EXPECT_EQ(program->settings.marginLeftMm, 21);
   EXPECT_EQ(program->settings.marginTopMm, 17);
-  const int client = program->chart.BoxClientWidth;
+  const int client = form->chart().BoxClientWidth;
   // Extended mode: twice the visible width.
-  EXPECT_EQ(program->chart.PlotRight, 2 * client);
+  EXPECT_EQ(form->chart().PlotRight, 2 * client);
   form->GraphType2MenuClick();
   EXPECT_EQ(program->settings.graphMode, 1);
-  EXPECT_EQ(program->chart.PlotRight, program->chart.BoxClientWidth - 22);
+  EXPECT_EQ(form->chart().PlotRight, form->chart().BoxClientWidth - 22);
 }
 
 TEST_F(MainFormChartTest, RefusedFileLeavesTheOpenRecordingAlone) {
@@ -115,7 +132,7 @@ TEST_F(MainFormChartTest, RefusedFileLeavesTheOpenRecordingAlone) {
   form->FileOpenMenuClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].body, "This is not a file of data!");
-  EXPECT_EQ(program->recorded.header.FileName, good);
+  EXPECT_EQ(form->recorded().header.FileName, good);
   EXPECT_EQ(form->windowTitle(), caption);
 }
 
@@ -143,17 +160,17 @@ TEST_F(MainFormChartTest, RenameMovesTheFileAndAFailedMoveKeepsTheOldName) {
   form->FileRenameMenuClick();
   EXPECT_TRUE(std::filesystem::exists(moved));
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(program->recorded.header.FileName, moved);
+  EXPECT_EQ(form->recorded().header.FileName, moved);
   EXPECT_EQ(form->windowTitle().toStdString(), "VNA-ORV - " + moved.string());
   // The chart's header keeps the name the file was opened with.
-  EXPECT_EQ(program->recorded.fileTitle, "r.dat");
+  EXPECT_EQ(form->recorded().fileTitle, "r.dat");
 
   const auto taken = Write("taken.dat", {1, 2, 3});
   dialogs.saveAnswers = {taken};
   form->FileRenameMenuClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_NE(boxes.boxes[0].body.find(taken.string()), std::string::npos);
-  EXPECT_EQ(program->recorded.header.FileName, moved);
+  EXPECT_EQ(form->recorded().header.FileName, moved);
   EXPECT_EQ(std::filesystem::file_size(taken), 3u);
   EXPECT_TRUE(std::filesystem::exists(moved));
 }

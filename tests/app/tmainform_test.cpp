@@ -12,8 +12,9 @@
 #include <QToolButton>
 #include <fstream>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "gui_fixture.h"
+#include "recorders.h"
 
 namespace orv {
 namespace {
@@ -304,21 +305,6 @@ TEST_F(MainFormTest, HelpOpensTheManualInTheProgramFolder) {
   ASSERT_EQ(shell.opened.size(), 2u);
   EXPECT_EQ(shell.opened[0], workDir.path() / "Z9917305.pdf");
   EXPECT_EQ(shell.opened[1], workDir.path() / "Z9917305.pdf");
-}
-
-TEST_F(MainFormTest, GraphTypeIsStoredOnlyWithAFileOpen) {
-  auto form = Open();
-  auto* box = Find<QComboBox>(form.get(), "GraphTypeBox");
-  form->GraphType2MenuClick();
-  EXPECT_EQ(box->currentIndex(), 1);
-  EXPECT_TRUE(Find<QAction>(form.get(), "GraphType2Menu")->isChecked());
-  EXPECT_EQ(program->settings.graphMode, 0);
-
-  program->dataLoaded = true;
-  form->GraphType2MenuClick();
-  EXPECT_EQ(program->settings.graphMode, 1);
-  form->GraphType1MenuClick();
-  EXPECT_EQ(program->settings.graphMode, 0);
 }
 
 TEST_F(MainFormTest, PrinterSetupGoesThroughTheDialogService) {

@@ -19,7 +19,7 @@
 #include "ecusim/ecumodel.h"
 #include "ecusim/engine.h"
 #include "ecusim/parameters.h"
-#include "measure/paramlist.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 namespace {

@@ -9,6 +9,7 @@
 #include "ecusim/ecumodel.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
+#include "recorders.h"
 
 namespace orv {
 namespace {

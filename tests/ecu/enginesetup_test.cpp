@@ -13,6 +13,7 @@
 #include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
+#include "recorders.h"
 
 namespace orv {
 namespace {

@@ -12,6 +12,7 @@
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 #include "link/recording_linklost.h"
+#include "recorders.h"
 
 namespace orv {
 namespace {

@@ -9,7 +9,7 @@
 #include "ecu/terrorform.h"
 #include "ecu/tinformform.h"
 #include "ecu_fixture.h"
-#include "measure/paramlist.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 namespace {

@@ -18,7 +18,7 @@
 #include "ecu_fixture.h"
 #include "link/exchange.h"
 #include "link/recording_linklost.h"
-#include "measure/paramlist.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 namespace {

@@ -9,12 +9,13 @@
 #include <memory>
 
 #include "link/comdevice.h"
-#include "link/commportdriver_qt.h"
 #include "link/exchange.h"
 #include "link/tfindcomform.h"
+#include "recorders.h"
 #include "recording_linklost.h"
 #include "sim_process.h"
 #include "temp_dir.h"
+#include "ui/commportdriver_qt.h"
 
 namespace orv {
 namespace {

@@ -8,6 +8,7 @@
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 #include "link/portselect.h"
+#include "recorders.h"
 #include "recording_linklost.h"
 
 namespace orv {

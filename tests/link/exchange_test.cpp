@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "recorders.h"
 #include "recording_linklost.h"
 #include "scripted_port.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "port_bench.h"
+#include "recorders.h"
 
 namespace orv {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "app/gui_fixture.h"
 #include "link/port_bench.h"
+#include "recorders.h"
 
 namespace orv {
 namespace {

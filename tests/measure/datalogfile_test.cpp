@@ -5,13 +5,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/catalogue.h"
 #include "base/clock.h"
+#include "common/catalogue.h"
 #include "datalog_fixture.h"
 #include "ecusim/ecumodel.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 #include "link/scripted_port.h"
+#include "recorders.h"
 #include "temp_dir.h"
 
 namespace orv {

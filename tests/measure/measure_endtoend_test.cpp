@@ -20,11 +20,11 @@
 #include "analysis/textexport.h"
 #include "ecu/ecu_fixture.h"
 #include "ecusim/parameters.h"
-#include "link/commportdriver_qt.h"
 #include "measure/datalogfile.h"
 #include "measure/sim_list.h"
 #include "measure/tblockdataform.h"
 #include "sim_process.h"
+#include "ui/commportdriver_qt.h"
 
 namespace orv {
 namespace {

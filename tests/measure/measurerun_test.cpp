@@ -16,6 +16,7 @@
 #include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
+#include "recorders.h"
 #include "temp_dir.h"
 
 namespace orv {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <vector>
 
-#include "app/folders.h"
+#include "common/folders.h"
 #include "ecusim/parameters.h"
-#include "measure/paramlist.h"
+#include "lists/paramlist.h"
 
 namespace orv::test {
 

@@ -13,11 +13,11 @@
 #include <cmath>
 #include <memory>
 
-#include "app/imagecontrol_qt.h"
 #include "ecu/ecu_fixture.h"
 #include "ecusim/parameters.h"
 #include "measure/livegraph.h"
 #include "measure/measurerun.h"
+#include "ui/imagecontrol_qt.h"
 
 namespace orv {
 namespace {

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "base/atomicfile.h"
+#include "lists/graphset.h"
+#include "lists/paramlist.h"
 #include "measure/datalog_fixture.h"
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
 #include "orvtool/commands.h"
 #include "orvtool/jsonio.h"
 #include "temp_dir.h"

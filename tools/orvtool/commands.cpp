@@ -7,9 +7,9 @@
 #include "analysis/textexport.h"
 #include "base/atomicfile.h"
 #include "base/lebytes.h"
+#include "lists/graphset.h"
+#include "lists/paramlist.h"
 #include "measure/datalogfile.h"
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
 #include "orvtool/jsonio.h"
 
 namespace orv::tool {

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "analysis/recordeddata.h"
-#include "measure/graphset.h"
-#include "measure/paramlist.h"
+#include "lists/graphset.h"
+#include "lists/paramlist.h"
+#include "measure/recordedheader.h"
 
 namespace orv::tool {
 

@@ -1,0 +1,16 @@
+#pragma once
+// The parameter list of the ECU on the line.
+
+#include "lists/listlookup.h"
+
+namespace orv {
+
+class Exchange;
+
+// GetLSTDat: asks the ECU for its identification (no link-lost window) and loads the list of
+// its block version as LoadListForVersion does. When the ECU does not answer nothing is shown
+// (the caller reports it) and the list is unchanged. True when a list was loaded.
+bool GetLSTDat(Exchange& exchange, const AppFolders& folders, const Settings& settings,
+               MessageBoxes& boxes, ParamList& list);
+
+}  // namespace orv

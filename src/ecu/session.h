@@ -1,0 +1,34 @@
+#pragma once
+// What the windows share while the program runs: the services, the settings and folders, the
+// line to the ECU with its exchange, and the parameter list loaded for that ECU. The program
+// holds the one session; every window it opens works on it by reference.
+
+#include <memory>
+
+#include "base/services.h"
+#include "common/folders.h"
+#include "common/settings.h"
+#include "link/exchange.h"
+#include "link/portdriver.h"
+#include "lists/paramlist.h"
+
+namespace orv {
+
+class Session {
+ public:
+  explicit Session(Services services) : services(services) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Services services;
+  Settings settings{};  // all zero until the store has been read
+  AppFolders folders;
+  // The serial port driver; none when the program runs without a link to the ECU.
+  std::unique_ptr<PortDriver> port;
+  // The one request/reply exchange with the ECU and its state.
+  Exchange exchange{services.boxes};
+  // The parameter list last loaded for the connected ECU (measurement, input setup, errors).
+  ParamList paramList;
+};
+
+}  // namespace orv

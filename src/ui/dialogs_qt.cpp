@@ -1,0 +1,64 @@
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStringList>
+
+#include "ui/services_qt.h"
+
+namespace orv {
+
+namespace {
+
+QString FilterText(const std::vector<FileFilter>& filters) {
+  QStringList parts;
+  for (const auto& f : filters)
+    parts << ToQ(f.description) + " (" + ToQ(f.pattern) + ")";
+  return parts.join(";;");
+}
+
+std::optional<std::filesystem::path> Answer(const QString& name) {
+  if (name.isEmpty()) return std::nullopt;
+  return std::filesystem::path(name.toStdString());
+}
+
+}  // namespace
+
+QtDialogs::QtDialogs() = default;
+QtDialogs::~QtDialogs() = default;
+
+std::optional<std::filesystem::path> QtDialogs::OpenFileName(std::string_view title,
+                                                             const std::vector<FileFilter>& filters,
+                                                             const std::filesystem::path& start) {
+  return Answer(QFileDialog::getOpenFileName(QApplication::activeWindow(), ToQ(title),
+                                             QString::fromStdString(start.string()),
+                                             FilterText(filters)));
+}
+
+std::optional<std::filesystem::path> QtDialogs::SaveFileName(std::string_view title,
+                                                             const std::vector<FileFilter>& filters,
+                                                             const std::filesystem::path& start) {
+  return Answer(QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQ(title),
+                                             QString::fromStdString(start.string()),
+                                             FilterText(filters)));
+}
+
+QPrinter& QtDialogs::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
+std::optional<std::int32_t> QtDialogs::ChooseColor(std::int32_t initial) {
+  const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+  const QColor c = QColorDialog::getColor(start, QApplication::activeWindow());
+  if (!c.isValid()) return std::nullopt;
+  return static_cast<std::int32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+bool QtDialogs::PrinterSetup() {
+  QPrintDialog dialog(&Printer(), QApplication::activeWindow());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace orv

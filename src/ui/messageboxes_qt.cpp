@@ -1,0 +1,34 @@
+#include <QApplication>
+#include <QMessageBox>
+
+#include "ui/services_qt.h"
+
+namespace orv {
+
+void QtMessageBoxes::Show(std::string_view body, std::string_view caption, MsgStyle style) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setObjectName("MessageBox");
+  box.setWindowTitle(ToQ(caption));
+  box.setText(ToQ(body));
+  box.setStandardButtons(QMessageBox::Ok);
+  switch (style) {
+    case MsgStyle::Error:
+    case MsgStyle::ErrorSystemModal:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MsgStyle::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MsgStyle::InfoSystemModal:
+      box.setIcon(QMessageBox::Information);
+      break;
+  }
+  // A system-modal box blocks every window of the program and stays in front of them.
+  if (style == MsgStyle::ErrorSystemModal || style == MsgStyle::InfoSystemModal) {
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  }
+  box.exec();
+}
+
+}  // namespace orv

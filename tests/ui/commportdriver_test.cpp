@@ -1,0 +1,352 @@
+#include "ui/commportdriver_qt.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace orv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+// The ECU's end of a line: the master of a pseudo-terminal pair. The driver opens the slave.
+class PtyEnd {
+ public:
+  PtyEnd() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    const char* name = ::ptsname(master_);
+    if (name == nullptr) return;
+    slave_ = name;
+    termios tio{};
+    ::tcgetattr(master_, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(master_, TCSANOW, &tio);
+  }
+  ~PtyEnd() { Close(); }
+  PtyEnd(const PtyEnd&) = delete;
+  PtyEnd& operator=(const PtyEnd&) = delete;
+
+  bool ok() const { return master_ >= 0 && !slave_.empty(); }
+  const std::filesystem::path& slave() const { return slave_; }
+
+  void Write(const Bytes& bytes) const {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the driver sent, collected until `want` bytes are in or `waitMs` pass without a byte.
+  Bytes Read(std::size_t want, int waitMs = 1000) const {
+    Bytes got;
+    std::array<std::uint8_t, 256> buf{};
+    while (got.size() < want) {
+      pollfd pfd{master_, POLLIN, 0};
+      if (::poll(&pfd, 1, waitMs) <= 0) break;
+      const ssize_t r = ::read(master_, buf.data(), buf.size());
+      if (r <= 0) break;
+      got.insert(got.end(), buf.begin(), buf.begin() + r);
+    }
+    return got;
+  }
+  void Close() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  std::filesystem::path slave_;
+};
+
+Bytes Sequence(std::size_t n, std::uint8_t first = 1) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i)
+    b[i] = static_cast<std::uint8_t>(first + i);
+  return b;
+}
+
+long long MsSince(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<milliseconds>(SteadyClock::now() - start).count();
+}
+
+// Port 1 is the pseudo-terminal, port 2 a link to it (another name for the same device), port 3
+// a device that does not exist; any other port has no device at all.
+class CommPortDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok()) << "no pseudo-terminal available";
+    std::filesystem::create_symlink(pty.slave(), dir.path() / "com2");
+  }
+
+  std::unique_ptr<TCommPortDriver> MakeDriver(int port = 1) {
+    auto driver = std::make_unique<TCommPortDriver>([this](int n) -> std::filesystem::path {
+      switch (n) {
+        case 1:
+          return pty.slave();
+        case 2:
+          return dir.path() / "com2";
+        case 3:
+          return dir.path() / "missing";
+        default:
+          return {};
+      }
+    });
+    // As the program configures its port.
+    driver->SetBaudRateValue(38400);
+    driver->SetOutBufSize(128);
+    driver->SetPollingDelay(5);
+    driver->SetInputTimeout(100);
+    driver->SetOutputTimeout(50);
+    driver->SetPortAdr(port);
+    return driver;
+  }
+
+  std::unique_ptr<TCommPortDriver> Connected(int pauses = 1) {
+    auto driver = MakeDriver();
+    for (int i = 0; i < pauses; ++i)
+      driver->PausePolling();
+    EXPECT_TRUE(driver->Connect());
+    return driver;
+  }
+
+  test::TempDir dir;
+  PtyEnd pty;
+};
+
+TEST_F(CommPortDriverTest, PortWithoutDeviceDoesNotConnect) {
+  for (int port : {3, 0, 7}) {
+    auto driver = MakeDriver(port);
+    EXPECT_FALSE(driver->Connect()) << port;
+    EXPECT_FALSE(driver->Connected()) << port;
+    EXPECT_FALSE(driver->Disconnect()) << port;
+    const Bytes request = Sequence(6);
+    EXPECT_EQ(driver->SendData(request.data(), 6), 0u) << port;
+    std::uint8_t reply[8];
+    EXPECT_EQ(driver->ReadData(reply, sizeof reply), 0u) << port;
+  }
+}
+
+TEST_F(CommPortDriverTest, HeldDeviceIsRefusedToASecondDriver) {
+  // The same device under its own name and through the user's link.
+  for (int secondPort : {1, 2}) {
+    auto first = Connected();
+    auto second = MakeDriver(secondPort);
+    EXPECT_FALSE(second->Connect()) << secondPort;
+    EXPECT_FALSE(second->Connected());
+    EXPECT_TRUE(first->Disconnect());
+    EXPECT_TRUE(second->Connect()) << "free again once the first lets go";
+  }
+}
+
+TEST_F(CommPortDriverTest, DeviceLockedByAnotherProgramIsRefused) {
+  const int fd = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto driver = MakeDriver();
+  EXPECT_FALSE(driver->Connect());
+  ::close(fd);
+  EXPECT_TRUE(driver->Connect());
+}
+
+TEST_F(CommPortDriverTest, SecondConnectKeepsTheOpenPort) {
+  auto driver = Connected();
+  pty.Write({0x42});
+  QTest::qWait(20);
+  // Reopening would purge the queue and lose the byte.
+  EXPECT_TRUE(driver->Connect());
+  driver->SetPortAdr(3);
+  EXPECT_EQ(driver->Port(), 1);
+  std::uint8_t b = 0;
+  EXPECT_EQ(driver->ReadData(&b, 1), 1u);
+  EXPECT_EQ(b, 0x42);
+}
+
+TEST_F(CommPortDriverTest, LineIsSetTo38400Baud8N1WithoutHandshake) {
+  auto driver = Connected();
+  // A second look at the device's settings; only the superuser gets past the exclusive open.
+  const int fd = ::open(pty.slave().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) GTEST_SKIP() << "the device cannot be inspected while the driver holds it";
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+  EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B38400));
+  EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), 0u);
+  EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
+
+  driver->SetBaudRateValue(9600);  // applied at once while connected
+  ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+  EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B9600));
+  ::close(fd);
+}
+
+TEST_F(CommPortDriverTest, SentBytesReachTheOtherEnd) {
+  auto driver = Connected();
+  for (std::uint16_t timeout : {50, 0}) {
+    driver->SetOutputTimeout(timeout);
+    const Bytes request = {0x09, 0x83, 0x00, 0x00, 0x00, 0x8C};
+    EXPECT_EQ(driver->SendData(request.data(), 6), 6u) << timeout;
+    EXPECT_EQ(pty.Read(6), request) << timeout;
+  }
+  // More than the output queue holds at once goes out in pieces.
+  const Bytes block = Sequence(1000);
+  EXPECT_EQ(driver->SendData(block.data(), 1000), 1000u);
+  EXPECT_EQ(pty.Read(1000), block);
+}
+
+TEST_F(CommPortDriverTest, StalledWriteStopsAfterTheOutputTimeout) {
+  // The other end reads nothing, so the line fills up and stops taking bytes.
+  auto driver = Connected();
+  for (std::uint16_t timeout : {50, 0}) {
+    driver->SetOutputTimeout(timeout);
+    const Bytes block(1 << 20, 0x55);
+    const auto start = SteadyClock::now();
+    const std::uint32_t sent = driver->SendData(block.data(), 1 << 20);
+    EXPECT_LT(sent, block.size()) << timeout;
+    EXPECT_LT(MsSince(start), 5000) << timeout;
+  }
+}
+
+TEST_F(CommPortDriverTest, ShortReplyEndsOneInputTimeoutAfterTheLastByte) {
+  auto driver = Connected();
+  pty.Write({1, 2, 3});
+  std::array<std::uint8_t, 7> dest{};
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(driver->ReadData(dest.data(), 7), 3u);
+  const auto took = MsSince(start);
+  EXPECT_GE(took, 95);  // the input time-out is 100 ms
+  EXPECT_LT(took, 1000);
+  EXPECT_EQ(dest, (std::array<std::uint8_t, 7>{1, 2, 3, 0, 0, 0, 0}));
+}
+
+TEST_F(CommPortDriverTest, FullReplyReturnsWithoutWaitingForTheTimeout) {
+  auto driver = Connected();
+  driver->SetInputTimeout(1000);
+  const Bytes reply = Sequence(46);
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> pieces;  // sizes, written 20 ms apart
+  };
+  const Case cases[] = {{"at once", {46}}, {"in pieces", {6, 2, 30, 8}}};
+  for (const auto& c : cases) {
+    std::thread ecu([&] {
+      std::size_t at = 0;
+      for (std::size_t size : c.pieces) {
+        std::this_thread::sleep_for(milliseconds(20));
+        pty.Write(Bytes(reply.begin() + at, reply.begin() + at + size));
+        at += size;
+      }
+    });
+    Bytes dest(46);
+    const auto start = SteadyClock::now();
+    const std::uint32_t got = driver->ReadReply(dest.data(), 46, 1000);
+    const auto took = MsSince(start);
+    ecu.join();
+    EXPECT_EQ(got, 46u) << c.what;
+    EXPECT_EQ(dest, reply) << c.what;
+    EXPECT_LT(took, 1000) << c.what;
+  }
+}
+
+TEST_F(CommPortDriverTest, BytesBeyondTheAskedCountStayQueued) {
+  auto driver = Connected();
+  pty.Write(Sequence(10));
+  std::array<std::uint8_t, 8> dest{};
+  dest.fill(0xEE);
+  EXPECT_EQ(driver->ReadData(dest.data(), 4), 4u);
+  EXPECT_EQ(dest, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 0xEE, 0xEE, 0xEE, 0xEE}));
+  EXPECT_EQ(driver->ReadData(dest.data(), 6), 6u);
+  EXPECT_EQ(dest, (std::array<std::uint8_t, 8>{5, 6, 7, 8, 9, 10, 0xEE, 0xEE}));
+}
+
+TEST_F(CommPortDriverTest, PollingDropsStrayBytesOnlyWhenNotPaused) {
+  struct Case {
+    int pauses;
+    std::uint32_t kept;
+  };
+  for (const Case c : {Case{1, 5}, Case{0, 0}, Case{2, 5}}) {
+    auto driver = Connected(c.pauses);
+    pty.Write(Sequence(5));
+    QTest::qWait(60);  // a dozen polling periods
+    std::array<std::uint8_t, 5> dest{};
+    EXPECT_EQ(driver->ReadData(dest.data(), 5), c.kept) << c.pauses;
+    EXPECT_EQ(driver->PauseCount(), c.pauses) << "a read leaves the counter as it was";
+  }
+}
+
+TEST_F(CommPortDriverTest, OtherEndClosingEndsReadsAndTheConnection) {
+  auto driver = Connected();
+  pty.Write({1, 2, 3});
+  std::array<std::uint8_t, 7> dest{};
+  ASSERT_EQ(driver->ReadData(dest.data(), 2), 2u);
+  pty.Close();
+  // The third byte was fetched with the first two; nothing else comes.
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(driver->ReadData(dest.data(), 7), 1u);
+  EXPECT_EQ(dest[0], 3);
+  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_FALSE(driver->Connected());
+  const Bytes request = Sequence(6);
+  EXPECT_EQ(driver->SendData(request.data(), 6), 0u);
+  EXPECT_FALSE(driver->Disconnect());
+  EXPECT_FALSE(driver->Connect()) << "the device is gone";
+}
+
+TEST_F(CommPortDriverTest, OtherEndClosingDuringAReadEndsItEarly) {
+  auto driver = Connected();
+  std::thread ecu([&] {
+    std::this_thread::sleep_for(milliseconds(30));
+    pty.Close();
+  });
+  std::array<std::uint8_t, 7> dest{};
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(driver->ReadReply(dest.data(), 7, 3000), 0u);
+  const auto took = MsSince(start);
+  ecu.join();
+  EXPECT_LT(took, 2000);
+  EXPECT_FALSE(driver->Connected());
+}
+
+TEST_F(CommPortDriverTest, OtherEndClosingWhileIdleIsNoticedByThePolling) {
+  for (int pauses : {0, 1}) {
+    PtyEnd line;
+    ASSERT_TRUE(line.ok());
+    TCommPortDriver driver([&](int) { return line.slave(); });
+    driver.SetPollingDelay(5);
+    for (int i = 0; i < pauses; ++i)
+      driver.PausePolling();
+    ASSERT_TRUE(driver.Connect());
+    line.Close();
+    QTest::qWait(60);
+    EXPECT_FALSE(driver.Connected()) << pauses;
+  }
+}
+
+TEST_F(CommPortDriverTest, DisconnectClosesOnlyAnOpenPort) {
+  auto driver = Connected();
+  EXPECT_TRUE(driver->Disconnect());
+  EXPECT_FALSE(driver->Connected());
+  EXPECT_FALSE(driver->Disconnect());
+  QTest::qWait(20);  // no polling on a closed port
+  EXPECT_TRUE(driver->Connect());
+}
+
+}  // namespace
+}  // namespace orv
