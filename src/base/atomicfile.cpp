@@ -114,6 +114,33 @@ bool AtomicFileWriter::Commit() {
   return true;
 }
 
+std::optional<std::uint64_t> AtomicFileWriter::WriteFrom(const std::filesystem::path& from,
+                                                         std::uint64_t maxBytes) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return std::nullopt;
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+  std::uint64_t copied = 0;
+  bool readOk = true;
+  while (ok_ && copied < maxBytes) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes - copied, chunk.size()));
+    const ssize_t got = ::read(in, chunk.data(), want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) readOk = false;
+    if (got <= 0) break;
+    Write(chunk.data(), static_cast<std::size_t>(got));
+    copied += static_cast<std::uint64_t>(got);
+  }
+  ::close(in);
+  if (!readOk || !ok_) return std::nullopt;
+  return copied;
+}
+
+bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to) {
+  AtomicFileWriter out(to);
+  return out.WriteFrom(from).has_value() && out.Commit();
+}
+
 void AtomicFileWriter::Discard() {
   ok_ = false;
   if (fd_ >= 0) {

@@ -22,6 +22,10 @@ std::optional<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::pat
 // and no temporary file is left behind.
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// Copies `from` to `to` through a temporary file beside `to`. False when anything failed, and
+// then `to` is as it was.
+bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Writes a file through a buffer into a temporary file beside the target; Commit flushes it
 // to the disk and renames it over the target. Without a successful Commit the temporary file
 // is removed and the target is unchanged.
@@ -37,6 +41,11 @@ class AtomicFileWriter {
   bool Write(const void* data, std::size_t n);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
   bool Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+  // Appends the bytes of the file `from`, at most `maxBytes`, in pieces. The number of bytes
+  // appended (fewer when `from` is shorter), or nothing when `from` could not be opened or read
+  // or the writer failed.
+  std::optional<std::uint64_t> WriteFrom(const std::filesystem::path& from,
+                                         std::uint64_t maxBytes = UINT64_MAX);
   bool Commit();
 
  private:

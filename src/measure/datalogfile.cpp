@@ -1,11 +1,6 @@
 #include "measure/datalogfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -318,11 +313,9 @@ bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
                       const DataLogInfoSource& source, const std::filesystem::path& recording,
                       std::int64_t sampleCount, MessageBoxes& boxes) {
   const std::uint64_t record = RecordBytes(source);
-  const int in = ::open(recording.c_str(), O_RDONLY | O_CLOEXEC);
-  std::uint64_t available = 0;
-  struct stat st {};
-  if (in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode))
-    available = static_cast<std::uint64_t>(st.st_size) / record;
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(recording, ec);
+  const std::uint64_t available = ec ? 0 : size / record;
   const std::uint64_t wanted = sampleCount > 0 ? static_cast<std::uint64_t>(sampleCount) : 0;
   const std::uint64_t count = std::min({wanted, available, kMaxSampleCount});
 
@@ -330,22 +323,12 @@ bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
       HeaderBytes(exchange, source, static_cast<std::int32_t>(count));
   AtomicFileWriter file(target);
   file.Write(header);
-  std::uint64_t left = count * record;
-  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
-  while (left > 0 && file.Ok()) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-    const ssize_t got = ::read(in, chunk.data(), want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // the recording shrank under us: the file would lie about S
-    file.Write(chunk.data(), static_cast<std::size_t>(got));
-    left -= static_cast<std::uint64_t>(got);
-  }
-  if (in >= 0) ::close(in);
-  if (left == 0 && file.Commit()) return true;
+  // A recording that shrank under us would leave a file that lies about S.
+  const std::optional<std::uint64_t> copied =
+      count > 0 ? file.WriteFrom(recording, count * record) : std::optional<std::uint64_t>{0};
+  if (copied == count * record && file.Commit()) return true;
   CreateFileFailedMessage(target, Msg(msgErrRecord)).ShowOn(boxes);
   return false;
 }
-
-// ---- AtomicFileWriter ----
 
 }  // namespace orv

@@ -1,14 +1,10 @@
 // The measurement window's recording and saving: Start, Stop with the save dialog, the data log
 // file with its ".sav" copy, and the buffer save.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -25,25 +21,6 @@ namespace {
 
 constexpr const char* kDataExtension = ".dat";
 constexpr const char* kBackupSuffix = ".sav";
-
-// Copies `from` to `to` through a temporary file; false when anything failed, and then `to`
-// is as it was.
-bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  AtomicFileWriter out(to);
-  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
-  bool readOk = true;
-  while (out.Ok()) {
-    const ssize_t got = ::read(in, chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) readOk = false;
-    if (got <= 0) break;
-    out.Write(chunk.data(), static_cast<std::size_t>(got));
-  }
-  ::close(in);
-  return readOk && out.Commit();
-}
 
 }  // namespace
 

@@ -131,5 +131,37 @@ TEST_F(AtomicFileTest, ReadFileHeadFailsOnFolderOrMissingFile) {
   EXPECT_EQ(ReadFileHead(file_, 16), Bytes{});  // empty but readable is not a failure
 }
 
+TEST_F(AtomicFileTest, WriteFromAppendsAtMostTheAskedBytes) {
+  const fs::path from = dir_.path() / "from";
+  Put(from, "0123456789");
+  struct Case {
+    std::uint64_t maxBytes;
+    std::uint64_t copied;
+    std::string contents;
+  };
+  for (const Case& c : {Case{4, 4, "head0123"}, Case{10, 10, "head0123456789"},
+                        Case{25, 10, "head0123456789"}, Case{0, 0, "head"}}) {
+    const fs::path target = dir_.path() / "to";
+    AtomicFileWriter out(target);
+    out.Write(std::string_view("head"));
+    EXPECT_EQ(out.WriteFrom(from, c.maxBytes), c.copied) << c.maxBytes;
+    ASSERT_TRUE(out.Commit());
+    EXPECT_EQ(Contents(target), c.contents) << c.maxBytes;
+  }
+}
+
+TEST_F(AtomicFileTest, CopyKeepsTheTargetWhenTheSourceCannotBeRead) {
+  const fs::path target = dir_.path() / "backup";
+  Put(target, "old");
+  for (const fs::path& from : {dir_.path() / "missing", dir_.path()}) {
+    EXPECT_FALSE(CopyFileAtomic(from, target)) << from;
+    EXPECT_EQ(Contents(target), "old");
+  }
+  Put(dir_.path() / "new", "fresh bytes");
+  ASSERT_TRUE(CopyFileAtomic(dir_.path() / "new", target));
+  EXPECT_EQ(Contents(target), "fresh bytes");
+  EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"backup", "new"}));
+}
+
 }  // namespace
 }  // namespace orv
