@@ -125,7 +125,7 @@ void TMainForm::FormShow() {
 void TMainForm::SelectCOMPort() {
   const int selection = program_.settings.portSelection;
   PortDriver* port = program_.port.get();
-  if (selection == 0) {
+  if (selection == kSelectNetwork) {
     // No communication server to talk to yet: as if it were not running.
     program_.services.boxes.Show(Msg(msgErrServerNotStarted), Msg(msgErrGeneric),
                                  MsgStyle::ErrorSystemModal);
@@ -136,15 +136,15 @@ void TMainForm::SelectCOMPort() {
     MenuKeysOnOff(false);
     return;
   }
-  if (selection == 1) {
+  if (selection == kSelectAutodetect) {
     TFindCOMForm find(
         *port, program_.services.boxes, [this](bool on) { MenuKeysOnOff(on); }, this);
     find.exec();
     return;
   }
   port->Disconnect();
-  SetCommPort(*port, selection - 2, program_.settings.inputTimeoutMs, program_.services.boxes,
-              [this](bool on) { MenuKeysOnOff(on); });
+  SetCommPort(*port, PortIndexOfSelection(selection), program_.settings.inputTimeoutMs,
+              program_.services.boxes, [this](bool on) { MenuKeysOnOff(on); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

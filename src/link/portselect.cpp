@@ -11,21 +11,25 @@ constexpr std::uint32_t kProbeReplyBytes = 7;
 }  // namespace
 
 void SelectNPort(PortDriver& port, int k) {
-  port.SetPortAdr(k + 1);
+  port.SetPortAdr(ComNumber(k));
+}
+
+void ApplyTimeouts(PortDriver& port, int inputTimeoutMs) {
+  port.SetInputTimeout(static_cast<std::uint32_t>(inputTimeoutMs));
+  port.SetOutputTimeout(static_cast<std::uint16_t>(inputTimeoutMs / 2));
 }
 
 bool SetCommPort(PortDriver& port, int k, int inputTimeoutMs, MessageBoxes& boxes,
                  const std::function<void(bool)>& menuKeysOnOff) {
   SelectNPort(port, k);
   port.SetBaudRateValue(kLineSpeed);
-  port.SetInputTimeout(static_cast<std::uint32_t>(inputTimeoutMs));
-  port.SetOutputTimeout(static_cast<std::uint16_t>(inputTimeoutMs / 2));
+  ApplyTimeouts(port, inputTimeoutMs);
   port.PausePolling();
   if (port.Connect()) {
     menuKeysOnOff(true);
     return true;
   }
-  boxes.Show(MsgFormat(msgErrPortUnavailable, {std::int64_t{k + 1}}), Msg(msgErrPortOpen),
+  boxes.Show(MsgFormat(msgErrPortUnavailable, {std::int64_t{ComNumber(k)}}), Msg(msgErrPortOpen),
              MsgStyle::ErrorSystemModal);
   menuKeysOnOff(false);
   return false;

@@ -11,8 +11,29 @@ namespace orv {
 
 class PortDriver;
 
+// The stored port choice is an item of the port list: "Network", "Autodetect COM", then one
+// item per serial port, COM1 first. A port is named by its COM number n; the driver's port
+// routines take k = n - 1, as the driver's port address is n.
+inline constexpr int kSelectNetwork = 0;
+inline constexpr int kSelectAutodetect = 1;
+inline constexpr int kSelectFirstCom = 2;
+inline constexpr int kSelectableComPorts = 12;
+inline constexpr int kPortSelections = kSelectFirstCom + kSelectableComPorts;
+
+// k of the port a selection names: 0 for the first port item (COM1).
+constexpr int PortIndexOfSelection(int selection) {
+  return selection - kSelectFirstCom;
+}
+// The COM number, and the driver's port address, of port k.
+constexpr int ComNumber(int k) {
+  return k + 1;
+}
+
 // The driver's port becomes COM(k + 1).
 void SelectNPort(PortDriver& port, int k);
+
+// The line time-outs of a port: the user's input time-out, and half of it for output.
+void ApplyTimeouts(PortDriver& port, int inputTimeoutMs);
 
 // Opens COM(k + 1) at 38400 baud with the user's input time-out (and half of it for output).
 // The polling is paused for good, so no byte of a reply is lost between request and read.

@@ -19,8 +19,8 @@ bool InRange(int value, int count) {
 
 std::vector<std::string> CommPortItems() {
   std::vector<std::string> items{std::string(Msg(msgInNetwork)), std::string(Msg(msgInAutodetect))};
-  for (int n = 1; n <= kPortItems - 2; ++n)
-    items.push_back("COM" + std::to_string(n));
+  for (int selection = kSelectFirstCom; selection < kPortSelections; ++selection)
+    items.push_back("COM" + std::to_string(ComNumber(PortIndexOfSelection(selection))));
   return items;
 }
 

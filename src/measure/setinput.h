@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/portselect.h"
 #include "lists/paramlist.h"
 
 namespace orv {
@@ -14,7 +15,7 @@ struct AppFolders;
 struct Settings;
 
 // "Network", "Autodetect COM", then "COM1".."COM12": item index = portSelection.
-inline constexpr int kPortItems = 14;
+inline constexpr int kPortItems = kPortSelections;
 
 std::vector<std::string> CommPortItems();
 // The sample rates in milliseconds, without a unit.

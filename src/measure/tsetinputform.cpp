@@ -15,6 +15,7 @@
 #include "common/catalogue.h"
 #include "ecu/connectedlist.h"
 #include "ecu/session.h"
+#include "link/portselect.h"
 #include "measure/setinput.h"
 #include "ui/pictures_qt.h"
 #include "ui/services_qt.h"
@@ -270,10 +271,7 @@ void TSetInputForm::DelayChange() {
   DelayLabel->setText(ToQ(DelayText(ms)));
   if (filling_) return;
   program_.settings.inputTimeoutMs = ms;
-  if (PortDriver* port = program_.port.get()) {
-    port->SetInputTimeout(static_cast<std::uint32_t>(ms));
-    port->SetOutputTimeout(static_cast<std::uint16_t>(ms / 2));
-  }
+  if (PortDriver* port = program_.port.get()) ApplyTimeouts(*port, ms);
 }
 
 void TSetInputForm::SetInputOKClick() {
