@@ -77,4 +77,3 @@ enum class GraphSetFileRead {
 GraphSetFileRead ReadGraphSetFile(std::span<const std::uint8_t> bytes, TSetClass& set);
 
 }  // namespace orv
-// API ready

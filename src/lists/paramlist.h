@@ -172,4 +172,3 @@ double ConvertValue(const TDataClass& p, std::uint16_t raw, int units);
 const std::string& UnitText(const TDataClass& p, int units);
 
 }  // namespace orv
-// API ready
