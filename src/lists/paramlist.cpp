@@ -124,8 +124,7 @@ LstRead ParseInto(std::span<const std::uint8_t> bytes, ParamList& out) {
     if (!in.Int(slot) || !in.Int(set.Select[i]) || !in.Int(set.Axis[i]) || !in.Int(scale) ||
         !in.Int(set.Displ[i]) || !in.Int(set.Color[i]) || !in.Int(style))
       return LstRead::Corrupt;
-    // Every slot must name a parameter: the channel count can grow later without a reload.
-    if (slot >= count) return LstRead::Corrupt;
+    // Kept as stored; whether a slot in use names a parameter depends on the channel count.
     out.SlotParam[i] = static_cast<std::int32_t>(slot);
     set.Scale[i] = ScaleFromStored(scale);
     set.LineStyle[i] = static_cast<std::uint8_t>(style & 0xFF);
@@ -149,6 +148,13 @@ LstRead ParseLst(std::span<const std::uint8_t> bytes, ParamList& list, int chann
   ParamList next = list;
   const auto result = ParseInto(bytes, next);
   if (result != LstRead::Loaded) return result;
+  // The slots in use must name a parameter; the others may hold anything, and MakeMassiv gives
+  // an empty channel for a slot that names none should the channel count grow later.
+  const auto used =
+      static_cast<std::size_t>(std::clamp(channelCount, 0, static_cast<int>(kListSlots)));
+  for (std::size_t i = 0; i < used; ++i)
+    if (static_cast<std::uint32_t>(next.SlotParam[i]) >= next.params.size())
+      return LstRead::Corrupt;
   next.loaded = true;
   MakeMassiv(next, channelCount);
   list = std::move(next);

@@ -307,6 +307,23 @@ TEST(ListFile, WrittenBackListsFollowTheTenTextsRule) {
   EXPECT_EQ(back.LimitTexts[10], "");
 }
 
+TEST(ListFile, SlotsBeyondTheChannelCountMayNameNoParameter) {
+  // Slots 4..14 name parameters the list does not have (P = 1); only slots 0..3 are in use.
+  Bytes b = EncodeLst(MinimalList());
+  for (std::size_t slot = 4; slot < kListSlots; ++slot)
+    PutU32(b, kSlots + 28 * slot, static_cast<std::uint32_t>(slot) ^ kKey);
+  ParamList read;
+  ASSERT_EQ(ParseLst(b, read, 4), LstRead::Loaded);
+  EXPECT_EQ(read.SlotParam[14], 14);
+  EXPECT_EQ(read.channels[3], read.params[0]);
+  // The same file is refused where those slots are in use.
+  ParamList wider;
+  EXPECT_EQ(ParseLst(b, wider, 5), LstRead::Corrupt);
+  // A channel count grown later gives empty channels for them, not a read past the records.
+  MakeMassiv(read, 15);
+  EXPECT_EQ(read.channels[14], TDataClass{});
+}
+
 TEST(ListFile, BadInputIsRejectedAndChangesNothing) {
   const Bytes good = EncodeLst(MinimalList());
   ParamList second = MinimalList();
@@ -336,8 +353,8 @@ TEST(ListFile, BadInputIsRejectedAndChangesNothing) {
        LstRead::Corrupt},
       {"text length 0", &good, [](Bytes& b) { PutU32(b, kParam0, 0); }, LstRead::Corrupt},
       {"text length 257", &good, [](Bytes& b) { PutU32(b, kParam0, 257); }, LstRead::Corrupt},
-      {"SlotParam equal to P", &good, [](Bytes& b) { PutU32(b, kSlots + 28 * 14, 1 ^ kKey); },
-       LstRead::Corrupt},
+      {"SlotParam of the last slot in use equal to P", &good,
+       [](Bytes& b) { PutU32(b, kSlots + 28 * 3, 1 ^ kKey); }, LstRead::Corrupt},
       {"SlotParam negative", &good, [](Bytes& b) { PutU32(b, kSlots, 0xFFFFFFFF ^ kKey); },
        LstRead::Corrupt},
       {"17 limitation texts", &good, [](Bytes& b) { PutU32(b, kLimitCount, 17); },
