@@ -107,7 +107,8 @@ void GraphSetup::ShowSet() {
     const auto i = static_cast<std::size_t>(k);
     auto& row = rows_[i];
     row.selected = target_.Select[i] != 0;
-    row.axisDown = row.selected && target_.Axis[i] != 0;
+    // An unselected row keeps its axis: the button shows it, disabled, and OK writes it back.
+    row.axisDown = target_.Axis[i] != 0;
     row.editEnabled = row.selected;
     row.scaleText = FormatScaleText(target_.Scale[i], sep_);
     row.displText = std::to_string(target_.Displ[i]);

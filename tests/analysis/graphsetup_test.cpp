@@ -192,11 +192,23 @@ TEST_F(GraphSetupTest, ShowSetFromTheGraphSet) {
   set.Select[6] = 0;
   set.OneForAll = 1;
   setup.InitDialog();
-  EXPECT_EQ(setup.AxisCount(), 5);
-  EXPECT_FALSE(setup.Row(6).axisDown);
+  // The unselected row's axis counts and shows, but its button cannot be used.
+  EXPECT_EQ(setup.AxisCount(), 6);
+  EXPECT_TRUE(setup.Row(6).axisDown);
   EXPECT_EQ(EnabledAxes(), (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_TRUE(setup.OneForAll());
   EXPECT_EQ(setup.Title(), "run");
+}
+
+TEST_F(GraphSetupTest, OpeningAndConfirmingChangesNoChannel) {
+  for (std::size_t k : {1u, 5u, 6u})
+    set.Axis[k] = 1;
+  set.Select[5] = 0;
+  set.Select[6] = 0;
+  const TSetClass before = set;
+  setup.InitDialog();
+  setup.OKSetGraph();
+  EXPECT_EQ(set, before);
 }
 
 TEST_F(GraphSetupTest, OneForAllShowsOnlyTheFirstDisplacement) {
