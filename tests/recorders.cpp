@@ -21,8 +21,8 @@ std::optional<std::filesystem::path> ScriptedDialogs::OpenFileName(
 
 std::optional<std::filesystem::path> ScriptedDialogs::SaveFileName(
     std::string_view title, const std::vector<FileFilter>& filters,
-    const std::filesystem::path& start) {
-  asked.push_back({std::string(title), filters, start});
+    const std::filesystem::path& start, bool confirmOverwrite) {
+  asked.push_back({std::string(title), filters, start, confirmOverwrite});
   return TakeNext(saveAnswers);
 }
 

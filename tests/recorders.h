@@ -44,7 +44,8 @@ class ScriptedDialogs final : public Dialogs {
                                                     const std::filesystem::path& start) override;
   std::optional<std::filesystem::path> SaveFileName(std::string_view title,
                                                     const std::vector<FileFilter>& filters,
-                                                    const std::filesystem::path& start) override;
+                                                    const std::filesystem::path& start,
+                                                    bool confirmOverwrite = true) override;
   bool PrinterSetup() override {
     ++printerSetupCalls;
     return printerSetupAnswer;
@@ -67,6 +68,7 @@ class ScriptedDialogs final : public Dialogs {
     std::string title;
     std::vector<FileFilter> filters;
     std::filesystem::path start;
+    bool confirmOverwrite = true;  // save dialogs: whether an existing file was to be confirmed
   };
   std::vector<Asked> asked;
 };

@@ -41,7 +41,8 @@ std::vector<FileFilter> DataFileFilter() {
 }  // namespace
 
 void TMainForm::FormResize() {
-  if (WindowTooSmall(width(), height())) {
+  // Measured on the outer size, frame and caption included.
+  if (WindowTooSmall(frameGeometry().width(), frameGeometry().height())) {
     image1_->hide();
     warningLabel_->show();
     warningLabel_->raise();
@@ -130,7 +131,8 @@ void TMainForm::FileRenameMenuClick() {
   if (!dataLoaded_) return;
   RecordedHeader& header = recorded_.header;
   const std::optional<std::filesystem::path> chosen =
-      program_.services.dialogs.SaveFileName(Msg(msgLblDataLogFile), {}, header.FileName);
+      program_.services.dialogs.SaveFileName(Msg(msgLblDataLogFile), {}, header.FileName,
+                                             /*confirmOverwrite=*/false);
   if (!chosen) return;
   const RenameResult result = RenameRecording(recorded_, *chosen);
   if (!result.ok) {

@@ -50,9 +50,11 @@ class Dialogs {
   virtual std::optional<std::filesystem::path> OpenFileName(std::string_view title,
                                                             const std::vector<FileFilter>& filters,
                                                             const std::filesystem::path& start) = 0;
+  // With `confirmOverwrite` off, choosing an existing file asks nothing; the caller decides.
   virtual std::optional<std::filesystem::path> SaveFileName(std::string_view title,
                                                             const std::vector<FileFilter>& filters,
-                                                            const std::filesystem::path& start) = 0;
+                                                            const std::filesystem::path& start,
+                                                            bool confirmOverwrite = true) = 0;
   // The system's printer setup; true when the user confirmed.
   virtual bool PrinterSetup() = 0;
   // The colour dialog, starting at `initial` (0x00BBGGRR); empty when cancelled.

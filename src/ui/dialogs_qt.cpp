@@ -38,10 +38,13 @@ std::optional<std::filesystem::path> QtDialogs::OpenFileName(std::string_view ti
 
 std::optional<std::filesystem::path> QtDialogs::SaveFileName(std::string_view title,
                                                              const std::vector<FileFilter>& filters,
-                                                             const std::filesystem::path& start) {
+                                                             const std::filesystem::path& start,
+                                                             bool confirmOverwrite) {
+  const QFileDialog::Options options =
+      confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
   return Answer(QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQ(title),
                                              QString::fromStdString(start.string()),
-                                             FilterText(filters)));
+                                             FilterText(filters), nullptr, options));
 }
 
 QPrinter& QtDialogs::Printer() {

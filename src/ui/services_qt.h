@@ -49,7 +49,8 @@ class QtDialogs final : public Dialogs {
                                                     const std::filesystem::path& start) override;
   std::optional<std::filesystem::path> SaveFileName(std::string_view title,
                                                     const std::vector<FileFilter>& filters,
-                                                    const std::filesystem::path& start) override;
+                                                    const std::filesystem::path& start,
+                                                    bool confirmOverwrite = true) override;
   bool PrinterSetup() override;
   std::optional<std::int32_t> ChooseColor(std::int32_t initial) override;
 

@@ -165,6 +165,9 @@ TEST_F(MainFormChartTest, RenameMovesTheFileAndAFailedMoveKeepsTheOldName) {
   // The chart's header keeps the name the file was opened with.
   EXPECT_EQ(form->recorded().fileTitle, "r.dat");
 
+  // The dialog does not offer to replace a file the move would then refuse.
+  ASSERT_FALSE(dialogs.asked.empty());
+  EXPECT_FALSE(dialogs.asked.back().confirmOverwrite);
   const auto taken = Write("taken.dat", {1, 2, 3});
   dialogs.saveAnswers = {taken};
   form->FileRenameMenuClick();
