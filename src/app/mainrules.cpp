@@ -1,5 +1,7 @@
 #include "app/mainrules.h"
 
+#include <algorithm>
+
 namespace orv {
 
 bool WindowTooSmall(int width, int height) {
@@ -12,6 +14,11 @@ Size ScrollBoxSize(int clientWidth, int clientHeight) {
 
 Point CentreIn(Size outer, Size inner) {
   return {(outer.width - inner.width) / 2, (outer.height - inner.height) / 2};
+}
+
+Point CentredOnScreen(Point origin, Size area, Size window) {
+  const Point offset = CentreIn(area, window);
+  return {origin.x + std::max(offset.x, 0), origin.y + std::max(offset.y, 0)};
 }
 
 int GraphModeForItem(int item) {

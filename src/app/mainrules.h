@@ -44,6 +44,10 @@ Size ScrollBoxSize(int clientWidth, int clientHeight);
 // The offset that centres `inner` in `outer`; a negative free space centres towards the top left.
 Point CentreIn(Size outer, Size inner);
 
+// The top left corner of a window of outer size `window` centred on a screen's free area that
+// starts at `origin`. A window larger than the area keeps its caption inside it.
+Point CentredOnScreen(Point origin, Size area, Size window);
+
 // graphMode for an item of the graph type list: 0 for the first item, 1 for any other.
 int GraphModeForItem(int item);
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -106,6 +107,13 @@ void TMainForm::FormCreate() {
   graphTypeBox_->setCurrentIndex(program_.settings.graphMode == 0 ? 0 : 1);
 
   resize(kInitialClient.width(), kInitialClient.height() + menuBar()->sizeHint().height());
+  // The place the window returns to when it is restored from maximised.
+  if (const QScreen* s = screen()) {
+    const QRect area = s->availableGeometry();
+    const Point at = CentredOnScreen({area.x(), area.y()}, {area.width(), area.height()},
+                                     {frameGeometry().width(), frameGeometry().height()});
+    move(at.x, at.y);
+  }
   FormResize();
 }
 

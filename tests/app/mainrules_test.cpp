@@ -23,6 +23,25 @@ TEST(MainRules, StartPictureIsCentredAndTooLargeOnesGoUpAndLeft) {
   EXPECT_LT(CentreIn({400, 200}, {560, 330}).y, 0);
 }
 
+TEST(MainRules, RestoredWindowIsCentredOnTheScreensFreeArea) {
+  struct Case {
+    Point origin;
+    Size area;
+    Size window;
+    int x, y;
+  };
+  for (const Case& c : {
+           Case{{0, 0}, {1920, 1040}, {1086, 760}, 417, 140},
+           Case{{1920, 28}, {1280, 996}, {1086, 760}, 1920 + 97, 28 + 118},
+           // Larger than the screen: the caption stays reachable at the area's corner.
+           Case{{0, 24}, {1024, 600}, {1086, 760}, 0, 24},
+       }) {
+    const Point p = CentredOnScreen(c.origin, c.area, c.window);
+    EXPECT_EQ(p.x, c.x) << c.area.width;
+    EXPECT_EQ(p.y, c.y) << c.area.width;
+  }
+}
+
 TEST(MainRules, ScrollBoxLeavesRoomForFrameAndToolBar) {
   const Size s = ScrollBoxSize(1076, 706);
   EXPECT_EQ(s.width, 1070);

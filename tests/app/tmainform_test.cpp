@@ -246,12 +246,15 @@ TEST_F(MainFormTest, SmallWindowShowsTheWarningInsteadOfTheGraph) {
   auto* image = Find<QWidget>(form.get(), "Image1");
   EXPECT_EQ(warning->text(), "Window size too small!");
 
-  form->resize(639, 600);
+  // The rule measures the outer size, frame included.
+  const int frameWidth = form->frameGeometry().width() - form->width();
+  const int frameHeight = form->frameGeometry().height() - form->height();
+  form->resize(639 - frameWidth, 600);
   EXPECT_TRUE(form->TooSmall());
   EXPECT_TRUE(warning->isVisible());
   EXPECT_FALSE(image->isVisible());
 
-  form->resize(640, 480);
+  form->resize(640 - frameWidth, 480 - frameHeight);
   EXPECT_FALSE(form->TooSmall());
   EXPECT_FALSE(warning->isVisible());
   EXPECT_TRUE(image->isVisible());
