@@ -68,6 +68,9 @@ bool TCommPortDriver::Connect() {
   port_.setParity(QSerialPort::NoParity);
   port_.setStopBits(QSerialPort::OneStop);
   port_.setFlowControl(QSerialPort::NoFlowControl);
+  // The input queue is InBufSize long: a device that keeps sending while the polling is paused
+  // must not grow it without end.
+  port_.setReadBufferSize(static_cast<qint64>(InBufSize()));
   // QSerialPort takes the UUCP lock file (LCK..name) and sets TIOCEXCL. The lock file only
   // stops programs that look for the same name, and TIOCEXCL does not stop the superuser.
   if (!port_.open(QIODevice::ReadWrite)) {

@@ -32,6 +32,9 @@ class TCommPortDriver : public QObject, public PortDriver {
   bool Connect() override;
   bool Disconnect() override;
   bool Connected() const override;
+  // Bytes taken from the device and waiting for a read: never more than InBufSize, as the
+  // device keeps the rest (and the sender is held back) until a read makes room.
+  std::uint64_t InputQueued() const { return static_cast<std::uint64_t>(port_.bytesAvailable()); }
 
   std::uint32_t SendData(const std::uint8_t* data, std::uint32_t n) override;
   std::uint32_t ReadReply(std::uint8_t* dest, std::uint32_t n, std::uint32_t firstByteMs) override;

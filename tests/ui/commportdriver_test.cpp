@@ -65,6 +65,14 @@ class PtyEnd {
     }
     return got;
   }
+  // Writes what the line takes at once; the number of bytes taken.
+  std::size_t WriteSome(const Bytes& bytes) const {
+    const int flags = ::fcntl(master_, F_GETFL);
+    ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t w = ::write(master_, bytes.data(), bytes.size());
+    ::fcntl(master_, F_SETFL, flags);
+    return w > 0 ? static_cast<std::size_t>(w) : 0;
+  }
   void Close() {
     if (master_ >= 0) ::close(master_);
     master_ = -1;
@@ -274,6 +282,23 @@ TEST_F(CommPortDriverTest, BytesBeyondTheAskedCountStayQueued) {
   EXPECT_EQ(dest, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 0xEE, 0xEE, 0xEE, 0xEE}));
   EXPECT_EQ(driver->ReadData(dest.data(), 6), 6u);
   EXPECT_EQ(dest, (std::array<std::uint8_t, 8>{5, 6, 7, 8, 9, 10, 0xEE, 0xEE}));
+}
+
+TEST_F(CommPortDriverTest, InputQueueStaysWithinInBufSizeAndKeepsTheOrder) {
+  auto driver = MakeDriver();
+  driver->SetInBufSize(1024);
+  driver->PausePolling();  // as on a port chosen by hand: nothing drops the bytes
+  ASSERT_TRUE(driver->Connect());
+  // A device that keeps sending for a while, far beyond the queue.
+  std::size_t sent = 0;
+  for (int i = 0; i < 40; ++i) {
+    sent += pty.WriteSome(Sequence(1000));
+    QTest::qWait(5);
+  }
+  EXPECT_LE(driver->InputQueued(), 1024u) << sent << " bytes sent";
+  std::array<std::uint8_t, 4> dest{};
+  ASSERT_EQ(driver->ReadData(dest.data(), 4), 4u);
+  EXPECT_EQ(dest, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
 }
 
 TEST_F(CommPortDriverTest, PollingDropsStrayBytesOnlyWhenNotPaused) {
