@@ -139,6 +139,9 @@ TSetInputForm::TSetInputForm(Session& program, std::function<void()> selectComPo
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(body);
   layout->addLayout(buttons);
+  // A fixed border: the size follows the channel rows shown, the user does not resize, and a
+  // window manager offers no maximise button for it.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   SetCaptions();
 
   connect(CommSelect, &QComboBox::currentIndexChanged, this, &TSetInputForm::ChangeCommPort);
