@@ -90,7 +90,6 @@ void TBlockDataForm::FormShow() {
   dataTimer_->setInterval(MeasureTimerIntervalMs(s));
 
   view_ = new TViewDatForm(program_, this);
-  view_->setWindowFlags(Qt::Tool);
   // Queued: the live view finishes its own closing before this window closes.
   connect(view_, &TViewDatForm::closedByUser, this, &QDialog::reject, Qt::QueuedConnection);
   view_->FormShow();

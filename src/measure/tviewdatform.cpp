@@ -80,7 +80,10 @@ struct TViewDatForm::Impl {
 };
 
 TViewDatForm::TViewDatForm(Session& program, QWidget* parent)
-    : QWidget(parent, Qt::Tool), d_(new Impl), program_(program) {
+    // Kept above the other windows: a window manager does not lift a tool window with the
+    // measurement window when the maximised main window is clicked, and the view would be lost
+    // behind it.
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), d_(new Impl), program_(program) {
   setObjectName("ViewDatForm");
   Impl& d = *d_;
 

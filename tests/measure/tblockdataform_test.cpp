@@ -137,6 +137,8 @@ TEST_F(BlockDataFormTest, OpeningSetsTheChannelsUpAndStartsTheTimer) {
   EXPECT_EQ(Find<QPushButton>(form.get(), "CloseFormData")->text(), "&Close");
   ASSERT_NE(form->LiveView(), nullptr);
   EXPECT_TRUE(form->LiveView()->isVisible());
+  // A window manager would otherwise let the main window cover it.
+  EXPECT_TRUE(form->LiveView()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(Text(form.get(), "InputTimeEdit").isEmpty());
   EXPECT_TRUE(boxes.boxes.empty());
 }
