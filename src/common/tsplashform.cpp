@@ -10,11 +10,15 @@
 namespace orv {
 
 TSplashForm::TSplashForm(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus) {
   setObjectName("SplashForm");
   setFixedSize(452, 294);
-  // It takes no input.
-  setEnabled(false);
+  // It takes no input: clicks pass through and it never takes the focus. It stays enabled, as
+  // a disabled label draws its picture greyed.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
 
   auto* frame = new QFrame(this);
   frame->setObjectName("Shape1");
