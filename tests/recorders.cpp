@@ -16,6 +16,7 @@ std::optional<std::filesystem::path> ScriptedDialogs::OpenFileName(
     std::string_view title, const std::vector<FileFilter>& filters,
     const std::filesystem::path& start) {
   asked.push_back({std::string(title), filters, start});
+  if (whileAsked) whileAsked();
   return TakeNext(openAnswers);
 }
 
@@ -23,6 +24,7 @@ std::optional<std::filesystem::path> ScriptedDialogs::SaveFileName(
     std::string_view title, const std::vector<FileFilter>& filters,
     const std::filesystem::path& start, bool confirmOverwrite) {
   asked.push_back({std::string(title), filters, start, confirmOverwrite});
+  if (whileAsked) whileAsked();
   return TakeNext(saveAnswers);
 }
 

@@ -71,6 +71,8 @@ class ScriptedDialogs final : public Dialogs {
     bool confirmOverwrite = true;  // save dialogs: whether an existing file was to be confirmed
   };
   std::vector<Asked> asked;
+  // What happens while a real file dialog would be open, e.g. a window timer firing.
+  std::function<void()> whileAsked;
 };
 
 }  // namespace orv

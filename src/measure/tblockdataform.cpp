@@ -167,17 +167,27 @@ void TBlockDataForm::ShowTick(MeasureRun::Tick tick) {
     case Tick::TimeLimit:
       ShowNumber(inputTime_, run_->Elapsed());
       ShowLiveButtons();
-      FinishRecording();
+      FinishRecordingAfterTick(false);
       break;
     case Tick::RecordingFailed:
       // The disk took no more: what is already on it is offered for saving.
-      CreateFileFailedMessage(run_->TempFile(), Msg(msgErrRecord)).ShowOn(program_.services.boxes);
       ShowLiveButtons();
-      FinishRecording();
+      FinishRecordingAfterTick(true);
       break;
     default:
       break;
   }
+}
+
+void TBlockDataForm::FinishRecordingAfterTick(bool failed) {
+  saveDue_ = true;
+  QTimer::singleShot(0, this, [this, failed] {
+    // Closing the window in between has saved it already.
+    if (!saveDue_ || !run_) return;
+    if (failed)
+      CreateFileFailedMessage(run_->TempFile(), Msg(msgErrRecord)).ShowOn(program_.services.boxes);
+    FinishRecording();
+  });
 }
 
 void TBlockDataForm::changeEvent(QEvent* event) {
@@ -298,6 +308,8 @@ void TBlockDataForm::CloseForm() {
   if (run_ && run_->Recording()) {
     dataStop_->setChecked(true);
     DataStopClick();
+  } else if (run_ && saveDue_) {
+    FinishRecording();
   }
   if (view_ != nullptr) {
     view_->CloseFromOwner();

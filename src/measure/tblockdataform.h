@@ -90,6 +90,11 @@ class TBlockDataForm : public QDialog {
   // After the recording has ended: the save dialog, the data log file from the temporary file
   // and its ".sav" copy. A cancelled dialog discards the recording.
   void FinishRecording();
+  // A recording the tick ended (time limit, full disk) is saved right after the tick, not in
+  // it: a timer does not fire again while its own handler waits in the save dialog, and the
+  // ticks go on feeding the live view and the live buffer during the save. `failed` first
+  // reports the file the disk took no more of.
+  void FinishRecordingAfterTick(bool failed);
   // The save dialog with the proposed name; the chosen name with ".dat" when it has none.
   std::optional<std::filesystem::path> AskSaveName();
   DataLogInfoSource InfoSource(double elapsedSeconds) const;
@@ -111,6 +116,7 @@ class TBlockDataForm : public QDialog {
   bool closing_ = false;
   // A save dialog or its writing is running; a close asked for meanwhile waits for its end.
   bool saving_ = false;
+  bool saveDue_ = false;  // a recording ended by a tick waits for its save dialog
   bool closeRequested_ = false;
   bool viewRaised_ = false;
 

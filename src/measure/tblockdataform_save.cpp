@@ -25,7 +25,8 @@ constexpr const char* kBackupSuffix = ".sav";
 }  // namespace
 
 void TBlockDataForm::DataStartClick() {
-  if (!run_ || run_->Recording()) return;
+  // A recording that waits for its save dialog keeps the temporary file until then.
+  if (!run_ || run_->Recording() || saveDue_) return;
   if (!run_->StartRecording()) {
     CreateFileFailedMessage(run_->TempFile(), Msg(msgErrRecord)).ShowOn(program_.services.boxes);
     ShowLiveButtons();
@@ -42,6 +43,7 @@ void TBlockDataForm::DataStopClick() {
 }
 
 void TBlockDataForm::FinishRecording() {
+  saveDue_ = false;
   // Ticks go on while the dialog is open; they feed the live buffer, as the run is live again.
   // A file that cannot be written is reported and the dialog comes again, so that the
   // recording is not lost for a wrong folder; cancelling it discards the recording.

@@ -265,11 +265,22 @@ TEST_F(BlockDataFormTest, TimeLimitEndsTheRecordingWithTheSaveDialog) {
   Button(form.get(), "DataStart")->click();
   dialogs.saveAnswers = {out.path() / "limit.dat"};
   int ticks = 0;
-  while (dialogs.asked.empty() && ticks < 30) {
+  while (form->Run()->Recording() && ticks < 30) {
     Tick(*form, 5000);
     ++ticks;
   }
+  // The dialog does not run inside the tick (the timer would stand still while it is open),
+  // but right after it, with the ticks going on during the save.
+  EXPECT_TRUE(dialogs.asked.empty());
+  int ticksDuringSave = 0;
+  dialogs.whileAsked = [&] {
+    for (int i = 0; i < 3; ++i, ++ticksDuringSave)
+      Tick(*form);
+  };
+  QCoreApplication::sendPostedEvents();
+  QTest::qWait(20);
   ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(ticksDuringSave, 3);
   // The tick past the minute ends it; its sample is not in the file.
   const DataLogHeaderResult read = ReadDataLogHeader(out.path() / "limit.dat");
   ASSERT_TRUE(read);
@@ -461,6 +472,7 @@ TEST_F(BlockDataFormTest, TemporaryFileFailuresAreReported) {
     Tick(*form);
     QTest::keyClick(form.get(), Qt::Key_G);
     Tick(*form);
+    QTest::qWait(10);  // a recording the tick broke off is reported and saved right after it
 
     ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes.boxes[0].body, "Failed to create file: `" + TempFile().string() + "`");
