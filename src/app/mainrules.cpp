@@ -34,11 +34,4 @@ std::string MainCaption(std::string_view appTitle, std::string_view openFile) {
   return caption;
 }
 
-std::vector<int> CursorSteps(ArrowKey key, bool ctrl) {
-  if (key == ArrowKey::Other) return {};
-  const int dir = key == ArrowKey::Left ? -1 : 1;
-  if (ctrl) return {dir, 20 * dir};
-  return {dir};
-}
-
 }  // namespace orv

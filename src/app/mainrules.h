@@ -1,6 +1,6 @@
 #pragma once
 // The main window's rules that need no widget: which controls a switch enables, when the
-// window is too small for the chart, where the start picture goes, what the arrow keys do.
+// window is too small for the chart, where the start picture and the restored window go.
 
 #include <array>
 #include <string>
@@ -53,10 +53,5 @@ int GraphModeForItem(int item);
 
 // The caption of the main window: the program title, and " - " and the file while one is open.
 std::string MainCaption(std::string_view appTitle, std::string_view openFile);
-
-enum class ArrowKey { Left, Right, Other };
-// The cursor moves for an arrow key while the cursor window is open: one step, and with Ctrl
-// twenty more after it. Negative steps go left. Empty for other keys.
-std::vector<int> CursorSteps(ArrowKey key, bool ctrl);
 
 }  // namespace orv

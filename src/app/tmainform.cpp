@@ -17,7 +17,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "analysis/tmovecursor.h"
 #include "analysis/tsetgraph.h"
+#include "analysis/ttimeset.h"
 #include "app/mainrules.h"
 #include "common/catalogue.h"
 #include "common/taboutbox.h"
@@ -55,6 +57,8 @@ TMainForm::TMainForm(Program& program, QWidget* parent) : QMainWindow(parent), p
 }
 
 TMainForm::~TMainForm() {
+  // The cursor window reads the recording, which goes before the child windows do.
+  delete cursorWindow_.data();
   program_.exchange.SetLinkLostView(nullptr);
   program_.exchange.SetPort(nullptr);
 }
@@ -167,6 +171,7 @@ void TMainForm::CloseWin() {
   dataLoaded_ = false;
   SaveStoreFile(program_.folders.storePath, program_.settings, program_.services.boxes);
   program_.exchange.CloseLinkLostWindow();
+  if (cursorWindow_) cursorWindow_->close();
   // Vanish at once; what remains of the teardown happens out of sight.
   hide();
   if (program_.port) program_.port->Disconnect();
@@ -183,6 +188,7 @@ void TMainForm::MenuKeysOnOff(bool on) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == image1_) CursorMouse(*event);
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || widget->window() != this) return false;
@@ -197,12 +203,9 @@ bool TMainForm::AnyKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta ||
       (modifiers & Qt::AltModifier))
     return false;
-  if (cursorWindowOpen_) {
-    const ArrowKey arrow = key == Qt::Key_Left    ? ArrowKey::Left
-                           : key == Qt::Key_Right ? ArrowKey::Right
-                                                  : ArrowKey::Other;
-    for (int step : CursorSteps(arrow, modifiers & Qt::ControlModifier))
-      emit CursorStep(step);
+  if (cursorWindowOpen_ && cursorWindow_ && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+    for (int step : CursorArrowSteps(key == Qt::Key_Right, modifiers & Qt::ControlModifier))
+      cursorWindow_->MoveCursor(step);
   }
   return true;
 }
@@ -264,6 +267,15 @@ void TMainForm::FileParamMenuClick() {}
 
 void TMainForm::TimeSetClick() {
   if (!dataLoaded_) return;
+  bool confirmed = false;
+  {
+    TTimeSet dialog(recorded_, overviewChannel_, this);
+    confirmed = dialog.exec() == QDialog::Accepted;
+  }
+  // Whatever closed the dialog, the chart follows the window it left.
+  RecomputeAndRedraw();
+  // The recompute aligns the start to a tick: the cursor lays out on the aligned window.
+  if (confirmed) CursorFormRedraw();
 }
 
 void TMainForm::PreviewClick() {
@@ -288,24 +300,6 @@ void TMainForm::ChangeColorClick() {
   colorButton_->setChecked(on);
   colorMenu_->setChecked(on);
   if (dataLoaded_) RedrawGraph();
-}
-
-void TMainForm::CursorClick() {
-  cursorWindowOpen_ = cursorButton_->isChecked();
-  if (!cursorWindowOpen_) {
-    mainCursor_->hide();
-    return;
-  }
-  // The cursor line starts at the left edge of the plot area.
-  mainCursor_->setGeometry(0, 0, 2, image1_->height());
-  mainCursor_->show();
-  mainCursor_->raise();
-}
-
-void TMainForm::CursorClickMenu() {
-  cursorWindowOpen_ = !cursorWindowOpen_;
-  cursorButton_->setChecked(cursorWindowOpen_);
-  CursorClick();
 }
 
 void TMainForm::ChangeGraphType() {

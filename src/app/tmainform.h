@@ -3,6 +3,7 @@
 // life of the process and opens every other window.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ namespace orv {
 
 class ImageControl;
 class LinkLostWindows;
+class TMoveCursor;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -47,6 +49,11 @@ class TMainForm : public QMainWindow {
 
   bool TooSmall() const { return tooSmall_; }
   bool CursorWindowOpen() const { return cursorWindowOpen_; }
+  // The open cursor window, or none.
+  TMoveCursor* CursorWindow() const;
+  // After the time window or the chart's layout changed: an open cursor window returns its
+  // line to the plot's left edge and shows the values there.
+  void CursorFormRedraw();
 
   // Command handlers.
   void FileExit();
@@ -84,10 +91,6 @@ class TMainForm : public QMainWindow {
   // The key preview; true when the key was consumed.
   bool AnyKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
- signals:
-  // The cursor window moves its cursor by this many steps (negative: to the left).
-  void CursorStep(int steps);
-
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -114,6 +117,12 @@ class TMainForm : public QMainWindow {
   void RecomputeAndRedraw();
   void ShowOpenedRecording();
 
+  // The cursor (tmainform_cursor.cpp).
+  void CursorWindowClosed();
+  void CursorFormPaint();
+  // The mouse on the chart image steers an open cursor window; never consumes the event.
+  void CursorMouse(const QEvent& event);
+
   Program& program_;
   bool dataLoaded_ = false;  // a data log file is open
   std::string openFile_;     // its full path while one is open
@@ -122,8 +131,11 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<LinkLostWindows> linkLost_;
   // The instrument last chosen for calibration, kept for the program run.
   int instrumentIndex_ = 0;
+  // The channel the time selection's overview showed last, kept for the program run.
+  int overviewChannel_ = 0;
   bool tooSmall_ = false;
   bool cursorWindowOpen_ = false;
+  QPointer<TMoveCursor> cursorWindow_;
   bool shownOnce_ = false;
   bool closed_ = false;
 

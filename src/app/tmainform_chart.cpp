@@ -64,6 +64,7 @@ void TMainForm::FormResize() {
 
   if (dataLoaded_) {
     RecomputeAndRedraw();
+    CursorFormRedraw();
   }
 }
 
@@ -100,6 +101,8 @@ void TMainForm::RedrawGraph() {
   canvas.Flush();
   painter.end();
   image1_->update();
+  // The cursor window shows the values of the columns just drawn.
+  CursorFormPaint();
 }
 
 void TMainForm::ShowOpenedRecording() {
@@ -125,6 +128,7 @@ void TMainForm::FileOpenMenuClick() {
   ShowOpenedRecording();
   LayoutChart();
   RecomputeAndRedraw();
+  CursorFormRedraw();
 }
 
 void TMainForm::FileRenameMenuClick() {
@@ -158,6 +162,8 @@ void TMainForm::GraphSetMenuClick() {
   if (dataLoaded_) {
     LayoutChart();
     RecomputeAndRedraw();
+    // The axes may have moved the plot's left edge under the line.
+    CursorFormRedraw();
   }
 }
 

@@ -276,6 +276,9 @@ void TMainForm::BuildWorkArea() {
   mainCursor_->setFrameShape(QFrame::VLine);
   mainCursor_->setFrameShadow(QFrame::Raised);
   mainCursor_->setLineWidth(2);
+  mainCursor_->setGeometry(0, 22, 2, 0);
+  // Presses on the line reach the chart image, which decides about dragging it.
+  mainCursor_->setAttribute(Qt::WA_TransparentForMouseEvents);
   mainCursor_->hide();
 
   warningLabel_ = new QLabel(work_);

@@ -48,21 +48,6 @@ TEST(MainRules, ScrollBoxLeavesRoomForFrameAndToolBar) {
   EXPECT_EQ(s.height, 646);
 }
 
-TEST(MainRules, ArrowKeysMoveTheCursorOneOrTwentyOneSteps) {
-  struct Case {
-    ArrowKey key;
-    bool ctrl;
-    std::vector<int> steps;
-  };
-  const Case cases[] = {{ArrowKey::Left, false, {-1}},
-                        {ArrowKey::Left, true, {-1, -20}},
-                        {ArrowKey::Right, false, {1}},
-                        {ArrowKey::Right, true, {1, 20}},
-                        {ArrowKey::Other, true, {}}};
-  for (const auto& c : cases)
-    EXPECT_EQ(CursorSteps(c.key, c.ctrl), c.steps);
-}
-
 TEST(MainRules, GraphModeAndCaption) {
   EXPECT_EQ(GraphModeForItem(0), 0);
   EXPECT_EQ(GraphModeForItem(1), 1);

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
 #include <fstream>
@@ -271,34 +270,6 @@ TEST_F(MainFormTest, StartPictureIsCentredInTheWorkArea) {
   EXPECT_NEAR(picture->x() * 2 + picture->width(), view.width(), 1);
   EXPECT_NEAR(picture->y() * 2 + picture->height(), view.height(), 1);
   EXPECT_EQ(Find<QWidget>(form.get(), "Image1")->findChild<QWidget*>(), nullptr);
-}
-
-TEST_F(MainFormTest, ArrowKeysMoveTheCursorOnlyWhileItsWindowIsOpen) {
-  auto form = Open();
-  form->show();
-  QSignalSpy steps(form.get(), &TMainForm::CursorStep);
-  auto press = [&](int key, Qt::KeyboardModifiers mods) {
-    QKeyEvent event(QEvent::KeyPress, key, mods);
-    QCoreApplication::sendEvent(Find<QWidget>(form.get(), "ScrollBox1"), &event);
-    return event.isAccepted();
-  };
-  press(Qt::Key_Right, Qt::NoModifier);
-  EXPECT_EQ(steps.count(), 0);
-
-  form->CursorClickMenu();
-  EXPECT_TRUE(form->CursorWindowOpen());
-  EXPECT_TRUE(Find<QToolButton>(form.get(), "CursorButton")->isChecked());
-  press(Qt::Key_Right, Qt::NoModifier);
-  press(Qt::Key_Left, Qt::ControlModifier);
-  ASSERT_EQ(steps.count(), 3);
-  EXPECT_EQ(steps[0][0].toInt(), 1);
-  EXPECT_EQ(steps[1][0].toInt(), -1);
-  EXPECT_EQ(steps[2][0].toInt(), -20);
-
-  form->CursorClickMenu();
-  EXPECT_FALSE(form->CursorWindowOpen());
-  press(Qt::Key_Left, Qt::NoModifier);
-  EXPECT_EQ(steps.count(), 3);
 }
 
 TEST_F(MainFormTest, HelpOpensTheManualInTheProgramFolder) {
