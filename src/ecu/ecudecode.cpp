@@ -4,21 +4,20 @@
 #include <limits>
 
 #include "common/catalogue.h"
-#include "link/exchange.h"
+#include "ecu/ecucommands.h"
 
 namespace orv {
 
 std::string AskVIN(Exchange& exchange) {
-  exchange.SetRequest(0x09, 0x82, 0x00, 0x00, 0x00);
-  if (!exchange.ComSendReceive(6, 34, 0x09, 0, false)) return {};
-  constexpr std::size_t kVinBytes = 32;
+  const std::optional<IdentificationTextBytes> bytes = AskIdentificationText(exchange);
+  if (!bytes) return {};
   bool allFF = true;
-  for (std::size_t i = 0; i < kVinBytes; ++i)
-    if (exchange.D(i) != 0xFF) allFF = false;
+  for (std::uint8_t b : *bytes)
+    if (b != 0xFF) allFF = false;
   if (allFF) return std::string(Msg(msgNotProgrammed));
   std::string text;
-  for (std::size_t i = 0; i < kVinBytes && exchange.D(i) != 0; ++i)
-    text += static_cast<char>(exchange.D(i));
+  for (std::size_t i = 0; i < bytes->size() && (*bytes)[i] != 0; ++i)
+    text += static_cast<char>((*bytes)[i]);
   return text;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/catalogue.h"
+#include "ecu/ecucommands.h"
 #include "ecu/ecudecode.h"
-#include "link/exchange.h"
 
 namespace orv {
 
@@ -147,34 +147,21 @@ std::string ApplicationIdText(std::span<const std::uint8_t> d) {
   return std::to_string(U16(d, 6));
 }
 
-namespace {
-
-template <std::size_t N>
-std::array<std::uint8_t, N> DataBytes(const Exchange& exchange) {
-  std::array<std::uint8_t, N> d{};
-  for (std::size_t i = 0; i < N; ++i)
-    d[i] = exchange.D(i);
-  return d;
-}
-
-}  // namespace
-
 InfoReading ReadInformation(Exchange& exchange) {
   InfoReading r;
   // Only the first request may raise the link-lost window: one failing ECU, one window.
-  exchange.SetRequest(0x09, 0x81, 0x00, 0x00, 0x00);
-  if (!exchange.ComSendReceive(6, 12, 0x09, 0, true)) return r;
-  r.hours = DecodeEngineHours(DataBytes<10>(exchange));
+  const std::optional<EngineHoursBytes> hours = AskEngineHours(exchange);
+  if (!hours) return r;
+  r.hours = DecodeEngineHours(*hours);
 
-  exchange.SetRequest(0x09, 0x80, 0x00, 0x00, 0x00);
-  if (!exchange.ComSendReceive(6, 10, 0x09, 0, false)) return r;
-  const auto ident = DataBytes<8>(exchange);
-  r.softwareId = SoftwareIdText(ident);
-  r.applicationId = ApplicationIdText(ident);
+  const std::optional<Identification> id = AskIdentification(exchange, false);
+  if (!id) return r;
+  r.softwareId = SoftwareIdText(id->bytes);
+  r.applicationId = ApplicationIdText(id->bytes);
 
-  exchange.SetRequest(0x09, 0x82, 0x01, 0x00, 0x00);
-  if (!exchange.ComSendReceive(6, 34, 0x09, 0, false)) return r;
-  r.instrumentCode = InstrumentCodeText(DataBytes<16>(exchange));
+  const std::optional<InstrumentCodeBytes> code = AskInstrumentCode(exchange);
+  if (!code) return r;
+  r.instrumentCode = InstrumentCodeText(*code);
 
   r.vin = AskVIN(exchange);
   return r;

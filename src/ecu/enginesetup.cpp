@@ -1,15 +1,10 @@
 #include "ecu/enginesetup.h"
 
 #include "common/catalogue.h"
+#include "ecu/ecucommands.h"
 #include "link/exchange.h"
 
 namespace orv {
-
-namespace {
-constexpr std::uint8_t kDiag = 0x09;
-constexpr std::uint8_t kCanStatus = 0x03;
-constexpr int kRequestLength = 6;
-}  // namespace
 
 bool GovernorModeSupported(std::uint16_t blockVersion) {
   return blockVersion < 200 || (blockVersion >= 510 && blockVersion < 550);
@@ -40,12 +35,10 @@ void EngineSetup::Reset() {
 }
 
 void EngineSetup::ReadCanNode() {
-  exchange_.SetRequest(kDiag, 0x81, 0x01, 0x00, 0x00);
-  if (exchange_.ComSendReceive(kRequestLength, 6, kDiag, 0, false)) {
-    const std::uint8_t id = exchange_.D(1);
+  if (const std::optional<std::uint8_t> id = AskCanNode(exchange_)) {
     view_.canId = id;
-    view_.canTo0Enabled = id != 0;
-    view_.canTo1Enabled = id != 1;
+    view_.canTo0Enabled = *id != 0;
+    view_.canTo1Enabled = *id != 1;
   } else {
     view_.canId.reset();
     view_.canTo0Enabled = false;
@@ -71,33 +64,29 @@ void EngineSetup::Poll(const Notice& notice) {
   // No line to the ECU at all: one box is enough for this poll.
   if (exchange_.TransferFailed()) return;
 
-  exchange_.SetRequest(kDiag, 0x80, 0x00, 0x00, 0x00);
-  if (!exchange_.ComSendReceive(kRequestLength, 10, kDiag, 0, false)) return;
+  const std::optional<Identification> id = AskIdentification(exchange_, false);
+  if (!id) return;
   // Pending switches wait for an ECU that knows the mode commands.
-  if (!GovernorModeSupported(exchange_.D16(0))) return;
+  if (!GovernorModeSupported(id->BlockVersion())) return;
 
   if (toTorque_ || toSpeed_) {
     // Torque mode is the safe default, so it wins when both were asked for.
     const std::uint8_t m = toTorque_ ? 0 : 1;
     toTorque_ = false;
     toSpeed_ = false;
-    exchange_.SetRequest(kDiag, 0x89, 0x03, m, 0x00);
-    if (!exchange_.ComSendReceive(kRequestLength, 3, kDiag, 0, false)) return;
-    const bool switched = exchange_.D(0) == m;
+    const std::optional<std::uint8_t> inForce = SwitchGovernorMode(exchange_, m);
+    if (!inForce) return;
+    const bool switched = *inForce == m;
     if (notice) notice(switched ? kModeSwitchDone : kModeSwitchRefused);
   }
 
-  exchange_.SetRequest(kDiag, 0x89, 0x02, 0x00, 0x00);
-  if (!exchange_.ComSendReceive(kRequestLength, 3, kDiag, 0, false)) return;
-  ShowMode(exchange_.D(0));
+  const std::optional<std::uint8_t> mode = AskGovernorMode(exchange_);
+  if (!mode) return;
+  ShowMode(*mode);
 }
 
 bool EngineSetup::SetCanNode(std::uint8_t n) {
-  exchange_.SetRequest(0x03, 0x90, 0xF6, 0x00, 0x00);
-  if (!exchange_.ComSendReceive(kRequestLength, 1, kCanStatus, 0, false)) return false;
-  exchange_.SetRequest(0x05, n, 0x00, 0xFF, 0x00);
-  exchange_.ComSendReceive(kRequestLength, 6, kCanStatus, 0, false);
-  return true;
+  return WriteCanNode(exchange_, n);
 }
 
 }  // namespace orv

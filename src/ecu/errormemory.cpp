@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
-#include "link/exchange.h"
+#include "ecu/ecucommands.h"
 
 namespace orv {
 
 namespace {
-
-constexpr std::uint8_t kFamily = 0x09;
-constexpr std::uint8_t kErrorCommand = 0x83;
-constexpr std::uint8_t kStatusOk = 0x09;
-constexpr std::uint8_t kSubBitmap = 0x00;
-constexpr std::uint8_t kSubClear = 0x01;
-constexpr std::uint8_t kSubDetails = 0x02;
 
 std::string Hex(unsigned value, int digits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -63,19 +56,17 @@ std::string ErrorReasonLine(const TErrClass& error, int number) {
 ErrorReading ReadErrorMemory(Exchange& exchange,
                              const std::array<TErrClass, kListErrorCount>& table, ErrorView view) {
   ErrorReading reading;
-  exchange.SetRequest(kFamily, kErrorCommand, kSubBitmap, 0x00, 0x00);
-  if (!exchange.ComSendReceive(6, kErrorBitmapCount, kStatusOk, 0, true)) return reading;
-  std::array<std::uint8_t, kErrorBitmapBytes> bitmap{};
-  for (std::size_t i = 0; i < bitmap.size(); ++i)
-    bitmap[i] = exchange.D(i);
-  const ErrorFlags flags = ErrorFlagsFromBitmap(bitmap);
+  const std::optional<ErrorBitmap> bitmap = AskErrorBitmap(exchange);
+  if (!bitmap) return reading;
+  const ErrorFlags flags = ErrorFlagsFromBitmap(*bitmap);
 
   for (int n = 0; n < kErrorNumbers; ++n) {
     if (!flags[static_cast<std::size_t>(n)]) continue;
-    exchange.SetRequest(kFamily, kErrorCommand, kSubDetails, static_cast<std::uint8_t>(n), 0x00);
-    if (!exchange.ComSendReceive(6, kErrorDetailCount, kStatusOk, 0, true)) return reading;
-    const std::uint16_t value = exchange.D16(0);
-    const std::uint8_t state = exchange.D(4);
+    const std::optional<ErrorDetails> details =
+        AskErrorDetails(exchange, static_cast<std::uint8_t>(n));
+    if (!details) return reading;
+    const std::uint16_t value = details->value;
+    const std::uint8_t state = details->state;
     if (!InErrorView(state, view)) continue;
     const TErrClass& error = table[static_cast<std::size_t>(n)];
     reading.entries.push_back(
@@ -106,15 +97,13 @@ int ClearErrors(Exchange& exchange, const std::vector<int>& numbers) {
   int acknowledged = 0;
   for (int n : numbers) {
     if (!ValidNumber(n)) continue;
-    exchange.SetRequest(kFamily, kErrorCommand, kSubClear, static_cast<std::uint8_t>(n), 0x00);
-    if (exchange.ComSendReceive(6, kErrorClearCount, kStatusOk, 0, true)) ++acknowledged;
+    if (ClearError(exchange, static_cast<std::uint8_t>(n))) ++acknowledged;
   }
   return acknowledged;
 }
 
 bool ClearAllErrors(Exchange& exchange) {
-  exchange.SetRequest(kFamily, kErrorCommand, kSubClear, 0xFF, 0xFF);
-  return exchange.ComSendReceive(6, kErrorClearCount, kStatusOk, 0, true);
+  return ClearErrorMemory(exchange);
 }
 
 void ErrorRefresh::Open(bool listLoaded) {

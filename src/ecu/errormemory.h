@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ecu/ecucommands.h"
 #include "lists/paramlist.h"
 
 namespace orv {
@@ -17,15 +18,11 @@ namespace orv {
 class Exchange;
 
 inline constexpr int kErrorNumbers = 128;
-inline constexpr std::size_t kErrorBitmapBytes = kErrorNumbers / 8;
+static_assert(kErrorBitmapBytes * 8 == kErrorNumbers, "one bitmap bit per error number");
 // Error n is known to the technician as number 49000 + n.
 inline constexpr int kErrorNumberBase = 49000;
 // State bit of the detail record: the fault is present right now.
 inline constexpr std::uint8_t kErrorActiveBit = 0x40;
-// Reply lengths after the echo.
-inline constexpr unsigned kErrorBitmapCount = 18;
-inline constexpr unsigned kErrorDetailCount = 14;
-inline constexpr unsigned kErrorClearCount = 1;
 
 // The two tabs of the window, in tab order.
 enum class ErrorView { Active = 0, Stored = 1 };

@@ -5,17 +5,6 @@
 
 namespace orv {
 
-namespace {
-
-constexpr std::uint8_t kFamily = 0x09;
-constexpr std::uint8_t kStatus = 0x09;
-constexpr std::uint8_t kGaugeCommand = 0x88;    // tachometer, thermometer, end
-constexpr std::uint8_t kSettingCommand = 0x89;  // idle speed, speed limit
-constexpr unsigned kGaugeReply = 1;             // status only
-constexpr unsigned kSettingReply = 4;           // status, checksum, the value in force
-
-}  // namespace
-
 int InstrumentCount(bool speedLimitEnabled) {
   return speedLimitEnabled ? kInstrumentKinds : kInstrumentKinds - 1;
 }
@@ -62,25 +51,24 @@ bool InstrumentShowsValue(int index) {
 }
 
 std::vector<InstrumentRequest> InstrumentStepRequests(int index, int delta) {
-  const auto [lo, hi] = Exchange::Le16(delta);
   switch (index) {
     case kInstrTachometer:
-      return {{{kFamily, kGaugeCommand, 0x01, lo, hi}, kGaugeReply}};
-    case kInstrThermometer:
-      // The gauge takes the same signed byte twice, once in each argument byte.
-      return {{{kFamily, kGaugeCommand, 0x03, 0x00, lo}, kGaugeReply},
-              {{kFamily, kGaugeCommand, 0x04, lo, 0x00}, kGaugeReply}};
+      return {TachometerCalibration(delta)};
+    case kInstrThermometer: {
+      const auto pair = ThermometerCalibration(delta);
+      return {pair.begin(), pair.end()};
+    }
     case kInstrIdleSpeed:
-      return {{{kFamily, kSettingCommand, 0x00, lo, hi}, kSettingReply}};
+      return {IdleSpeedCalibration(delta)};
     case kInstrSpeedLimit:
-      return {{{kFamily, kSettingCommand, 0x01, lo, hi}, kSettingReply}};
+      return {SpeedLimitCalibration(delta)};
     default:
       return {};
   }
 }
 
 InstrumentRequest EndCalibrationRequest() {
-  return {{kFamily, kGaugeCommand, 0x00, 0x00, 0x00}, kGaugeReply};
+  return EndCalibration();
 }
 
 InstrumentCalibration::InstrumentCalibration(Exchange& exchange, int& instrumentIndex,
@@ -112,8 +100,9 @@ bool InstrumentCalibration::Down() {
 
 bool InstrumentCalibration::SendDat(int delta) {
   const int index = Index();
-  if (!Send(InstrumentStepRequests(index, delta))) return false;
-  if (InstrumentShowsValue(index)) lastValue_ = exchange_.D16(0);
+  const std::optional<std::uint16_t> word = Send(InstrumentStepRequests(index, delta));
+  if (!word) return false;
+  if (InstrumentShowsValue(index)) lastValue_ = *word;
   return true;
 }
 
@@ -122,17 +111,19 @@ bool InstrumentCalibration::End() {
     exchange_.CloseLinkLostWindow();
     return false;
   }
-  return Send({EndCalibrationRequest()});
+  return Send({EndCalibrationRequest()}).has_value();
 }
 
-bool InstrumentCalibration::Send(const std::vector<InstrumentRequest>& requests) {
+std::optional<std::uint16_t> InstrumentCalibration::Send(
+    const std::vector<InstrumentRequest>& requests) {
+  std::uint16_t lastWord = 0;
   for (const InstrumentRequest& r : requests) {
-    const auto& b = r.bytes;
-    exchange_.SetRequest(b[0], b[1], b[2], b[3], b[4]);
+    const std::optional<std::uint16_t> word = SendCalibration(exchange_, r);
     // A failed request ends the step: the thermometer's second half is not sent.
-    if (!exchange_.ComSendReceive(6, r.count, kStatus, 0, true)) return false;
+    if (!word) return std::nullopt;
+    lastWord = *word;
   }
-  return true;
+  return lastWord;
 }
 
 }  // namespace orv

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ecu/ecucommands.h"
+
 namespace orv {
 
 class Exchange;
@@ -35,12 +37,8 @@ int InstrumentStep(int index);
 bool InstrumentShowsValue(int index);
 
 // One request: bytes 0 to 4 and the reply length after the echo. Every calibration request
-// expects status 0x09 and opens the link-lost window when the ECU stops answering.
-struct InstrumentRequest {
-  std::array<std::uint8_t, 5> bytes{};
-  unsigned count = 1;
-  bool operator==(const InstrumentRequest&) const = default;
-};
+// expects the diagnostic status and opens the link-lost window when the ECU stops answering.
+using InstrumentRequest = CalibrationRequest;
 
 // The requests of one step of `delta` (0 when the instrument is chosen), in sending order: two
 // for the thermometer, one for the others, none for an unknown index. A negative delta goes out
@@ -82,7 +80,9 @@ class InstrumentCalibration {
   bool End();
 
  private:
-  bool Send(const std::vector<InstrumentRequest>& requests);
+  // Sends the requests in turn and stops at the first that fails. On success the data word of
+  // the last reply.
+  std::optional<std::uint16_t> Send(const std::vector<InstrumentRequest>& requests);
 
   Exchange& exchange_;
   int& instrumentIndex_;

@@ -2,7 +2,6 @@
 
 #include "base/picture.h"
 #include "common/catalogue.h"
-#include "link/exchange.h"
 
 namespace orv {
 
@@ -12,7 +11,6 @@ constexpr std::size_t kRpmOffset = 1;
 constexpr std::size_t kBetaOffset = 5;
 constexpr std::size_t kCellOffset = 6;
 constexpr std::size_t kClassStride = 3;
-constexpr unsigned kBlockReplyLength = kLoadProfileBlockBytes + 2;  // status, checksum, data
 
 std::uint16_t Word(const LoadProfileBlock& block, std::size_t offset) {
   if (offset + 1 >= block.size()) return 0;
@@ -24,10 +22,10 @@ std::uint16_t Word(const LoadProfileBlock& block, std::size_t offset) {
 std::optional<LoadProfileBlocks> ReadLoadProfileBlocks(Exchange& exchange) {
   LoadProfileBlocks blocks{};
   for (int r = 0; r < kLoadProfileClasses; ++r) {
-    exchange.SetRequest(0x09, 0x8A, static_cast<std::uint8_t>(r), 0x00, 0x00);
-    if (!exchange.ComSendReceive(6, kBlockReplyLength, 0x09, 0, false)) return std::nullopt;
-    for (std::size_t i = 0; i < kLoadProfileBlockBytes; ++i)
-      blocks[r][i] = exchange.D(i);
+    const std::optional<LoadProfileBlock> block =
+        AskLoadProfileBlock(exchange, static_cast<std::uint8_t>(r));
+    if (!block) return std::nullopt;
+    blocks[r] = *block;
   }
   return blocks;
 }

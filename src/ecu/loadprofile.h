@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "ecu/ecucommands.h"
+
 namespace orv {
 
 class Exchange;
 
 inline constexpr int kLoadProfileClasses = 5;
-inline constexpr std::size_t kLoadProfileBlockBytes = 20;
 
-using LoadProfileBlock = std::array<std::uint8_t, kLoadProfileBlockBytes>;
+// LoadProfileBlock (kLoadProfileBlockBytes bytes) is what the ECU answers for one block.
 using LoadProfileBlocks = std::array<LoadProfileBlock, kLoadProfileClasses>;
 
 struct LoadProfile {

@@ -1,5 +1,7 @@
 #include "link/portselect.h"
 
+#include <vector>
+
 #include "common/catalogue.h"
 #include "link/portdriver.h"
 
@@ -7,7 +9,6 @@ namespace orv {
 
 namespace {
 constexpr std::uint32_t kLineSpeed = 38400;
-constexpr std::uint32_t kProbeReplyBytes = 7;
 }  // namespace
 
 void SelectNPort(PortDriver& port, int k) {
@@ -35,9 +36,11 @@ bool SetCommPort(PortDriver& port, int k, int inputTimeoutMs, MessageBoxes& boxe
   return false;
 }
 
-AutodetectResult Autodetect(PortDriver& port,
+AutodetectResult Autodetect(PortDriver& port, std::span<const std::uint8_t> probe,
+                            std::size_t replyBytes,
                             const std::function<void(int port, ProbeState)>& onRow) {
   AutodetectResult result;
+  std::vector<std::uint8_t> answer(replyBytes);
   // A port left open by an earlier choice would keep its number and answer for every row.
   port.Disconnect();
   for (int n = 1; n <= kAutodetectPorts; ++n) {
@@ -53,9 +56,8 @@ AutodetectResult Autodetect(PortDriver& port,
       port.Disconnect();
       continue;
     }
-    std::array<std::uint8_t, kProbeReplyBytes> answer{};
-    const bool written = port.SendData(kProbeRequest.data(), kProbeRequest.size()) != 0;
-    if (!written || port.ReadData(answer.data(), kProbeReplyBytes) == 0) {
+    const bool written = port.SendData(probe.data(), static_cast<std::uint32_t>(probe.size())) != 0;
+    if (!written || port.ReadData(answer.data(), static_cast<std::uint32_t>(answer.size())) == 0) {
       set(ProbeState::NotConnected);
       port.Disconnect();
       continue;

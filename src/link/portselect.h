@@ -3,7 +3,10 @@
 // COM1..COM8 on which the ECU answers the identification request.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 
 #include "base/services.h"
 
@@ -56,12 +59,12 @@ struct AutodetectResult {
   int foundPort = 0;  // 1..8, or 0 when no port answered
 };
 
-// Probes COM1..COM8 in order with the identification request and stops at the first port that
-// answers with at least one byte; that port stays open. `onRow` sees each row as it changes.
-AutodetectResult Autodetect(PortDriver& port,
+// Probes COM1..COM8 in order: sends the `probe` bytes as they are (the ECU's identification
+// request, checksum included) and reads at most `replyBytes` of the answer. Stops at the first
+// port that answers with at least one byte; that port stays open. `onRow` sees each row as it
+// changes.
+AutodetectResult Autodetect(PortDriver& port, std::span<const std::uint8_t> probe,
+                            std::size_t replyBytes,
                             const std::function<void(int port, ProbeState)>& onRow);
-
-// The identification request as the probe sends it, checksum included.
-inline constexpr std::array<std::uint8_t, 6> kProbeRequest = {0x09, 0x80, 0x00, 0x00, 0x00, 0x89};
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/catalogue.h"
+#include "ecu/ecucommands.h"
 #include "ui/pictures_qt.h"
 #include "ui/services_qt.h"
 
@@ -84,7 +85,8 @@ void TFindCOMForm::showEvent(QShowEvent* event) {
 }
 
 void TFindCOMForm::Scan() {
-  result_ = Autodetect(port_, [this](int port, ProbeState state) { ShowRow(port, state); });
+  result_ = Autodetect(port_, kIdentificationFrame, kIdentificationProbeReplyBytes,
+                       [this](int port, ProbeState state) { ShowRow(port, state); });
   if (result_.foundPort != 0) {
     menuKeysOnOff_(true);
     return;

@@ -8,8 +8,6 @@
 #include "base/atomicfile.h"
 #include "common/catalogue.h"
 #include "common/settings.h"
-#include "ecu/ecudecode.h"
-#include "link/exchange.h"
 
 namespace orv {
 
@@ -172,23 +170,7 @@ bool ReadParFile(const std::filesystem::path& path, RecordedHeader& header, Mess
 
 // ---- Writing ----
 
-namespace {
-
-constexpr std::uint8_t kStatusOk = 0x09;
-
-bool Ask(Exchange& ex, std::uint8_t command, std::uint8_t sub, unsigned count, bool showLinkLost) {
-  ex.SetRequest(0x09, command, sub, 0x00, 0x00);
-  return ex.ComSendReceive(6, count, kStatusOk, 0, showLinkLost);
-}
-
-// Block versions that know the governor mode request.
-bool AsksEngineMode(std::int32_t blockVersion) {
-  return blockVersion < 200 || (blockVersion >= 510 && blockVersion <= 549);
-}
-
-}  // namespace
-
-void WriteInfo(Exchange& ex, const DataLogInfoSource& src, LeWriter& out) {
+void WriteInfo(const EcuSnapshot& ecu, const DataLogInfoSource& src, LeWriter& out) {
   const std::uint32_t key = src.listKey & 0xFFFF;
   const int n = std::clamp(src.channelCount, 1, kRecordedChannels);
   out.U16(static_cast<std::uint16_t>(key));
@@ -200,54 +182,29 @@ void WriteInfo(Exchange& ex, const DataLogInfoSource& src, LeWriter& out) {
   out.U32(static_cast<std::uint32_t>(ms));
   out.U16(static_cast<std::uint16_t>(n));
 
-  std::array<std::int32_t, 4> ident{};
-  if (Ask(ex, 0x80, 0x00, 10, true)) {
-    for (std::size_t i = 0; i < ident.size(); ++i)
-      ident[i] = ex.D16(2 * i);
-  }
-  for (auto w : ident)
+  for (auto w : ecu.identWords)
     out.I32(w);
 
   out.U8(0);  // zero position byte
-  std::array<std::uint8_t, 10> hours{};
-  if (Ask(ex, 0x81, 0x00, 12, true)) {
-    for (std::size_t i = 0; i < hours.size(); ++i)
-      hours[i] = ex.D(i);
-  }
-  out.Bytes(hours);
+  out.Bytes(ecu.engineHours);
 
-  SendStr(out, AskVIN(ex), key);
+  SendStr(out, ecu.vin, key);
 
   std::vector<std::string> codes;
-  if (Ask(ex, 0x83, 0x00, 18, true)) {
-    for (std::size_t k = 0; k < 16; ++k) {
-      const std::uint8_t bits = ex.D(k);
-      for (std::size_t b = 0; b < 8; ++b) {
-        const std::size_t errorNumber = 8 * k + b;
-        if ((bits >> b & 1) != 0 && errorNumber < src.errors.size())
-          codes.push_back(std::to_string(src.errors[errorNumber].Code));
-      }
+  for (std::size_t k = 0; k < ecu.errorBitmap.size(); ++k) {
+    const std::uint8_t bits = ecu.errorBitmap[k];
+    for (std::size_t b = 0; b < 8; ++b) {
+      const std::size_t errorNumber = 8 * k + b;
+      if ((bits >> b & 1) != 0 && errorNumber < src.errors.size())
+        codes.push_back(std::to_string(src.errors[errorNumber].Code));
     }
   }
   out.I32(static_cast<std::int32_t>(codes.size()));
   for (const auto& code : codes)
     SendStr(out, code, key);
 
-  std::uint8_t mode = kEngineModeUnknown;
-  if (AsksEngineMode(ident[0])) {
-    ex.SetRequest(0x09, 0x89, 0x02, 0x00, 0x00);
-    if (ex.ComSendReceive(6, 3, kStatusOk, 0, false)) mode = ex.D(0);
-  }
-  out.U8(mode);
-
-  for (std::uint8_t row = 0; row < 5; ++row) {
-    std::array<std::uint8_t, 20> bytes{};
-    if (Ask(ex, 0x8A, row, 22, false)) {
-      for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = ex.D(i);
-    }
-    out.Bytes(bytes);
-  }
+  out.U8(ecu.engineMode);
+  out.Bytes(ecu.loadProfile);
 
   for (int c = 0; c < n; ++c) {
     const auto i = static_cast<std::size_t>(c);
@@ -277,12 +234,12 @@ void WriteInfo(Exchange& ex, const DataLogInfoSource& src, LeWriter& out) {
 namespace {
 
 // Magic, S and the header: everything before the samples.
-std::vector<std::uint8_t> HeaderBytes(Exchange& ex, const DataLogInfoSource& src,
+std::vector<std::uint8_t> HeaderBytes(const EcuSnapshot& ecu, const DataLogInfoSource& src,
                                       std::int32_t sampleCount) {
   LeWriter w;
   w.Bytes(kDataLogMagics[0].text);
   w.I32(sampleCount);
-  WriteInfo(ex, src, w);
+  WriteInfo(ecu, src, w);
   return w.Take();
 }
 
@@ -294,13 +251,13 @@ constexpr std::uint64_t kMaxSampleCount = 0x7FFFFFFF;
 
 }  // namespace
 
-bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
+bool WriteDataLogFile(const std::filesystem::path& target, const EcuSnapshot& ecu,
                       const DataLogInfoSource& source, std::span<const std::uint8_t> samples,
                       MessageBoxes& boxes) {
   const std::uint64_t record = RecordBytes(source);
   const std::uint64_t count = std::min<std::uint64_t>(samples.size() / record, kMaxSampleCount);
   const std::vector<std::uint8_t> header =
-      HeaderBytes(exchange, source, static_cast<std::int32_t>(count));
+      HeaderBytes(ecu, source, static_cast<std::int32_t>(count));
   AtomicFileWriter file(target);
   file.Write(header);
   file.Write(samples.first(static_cast<std::size_t>(count * record)));
@@ -309,7 +266,7 @@ bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
   return false;
 }
 
-bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
+bool WriteDataLogFile(const std::filesystem::path& target, const EcuSnapshot& ecu,
                       const DataLogInfoSource& source, const std::filesystem::path& recording,
                       std::int64_t sampleCount, MessageBoxes& boxes) {
   const std::uint64_t record = RecordBytes(source);
@@ -320,7 +277,7 @@ bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
   const std::uint64_t count = std::min({wanted, available, kMaxSampleCount});
 
   const std::vector<std::uint8_t> header =
-      HeaderBytes(exchange, source, static_cast<std::int32_t>(count));
+      HeaderBytes(ecu, source, static_cast<std::int32_t>(count));
   AtomicFileWriter file(target);
   file.Write(header);
   // A recording that shrank under us would leave a file that lies about S.

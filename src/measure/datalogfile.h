@@ -47,8 +47,6 @@
 
 namespace orv {
 
-class Exchange;
-
 inline constexpr std::size_t kDataLogMagicSize = 20;
 struct DataLogMagic {
   std::string_view text;
@@ -115,6 +113,19 @@ bool ReadParFile(const std::filesystem::path& path, RecordedHeader& header, Mess
 
 // ---- Writing (version 1.4) ----
 
+// What the ECU told about itself as the file was saved. A field whose request failed, or was
+// not made, keeps the value it has here: zeros, an empty text, no error flagged, the engine mode
+// kEngineModeUnknown.
+struct EcuSnapshot {
+  std::array<std::int32_t, 4> identWords{};    // block version, two version numbers, app id
+  std::array<std::uint8_t, 10> engineHours{};  // four hour counters and the rack zero word
+  std::string vin;                             // the identification text as shown
+  // Bit (n mod 8) of byte (n div 8) flags error n.
+  std::array<std::uint8_t, kMaxRecordedErrorCodes / 8> errorBitmap{};
+  std::uint8_t engineMode = kEngineModeUnknown;
+  std::array<std::uint8_t, kLoadProfileBytes> loadProfile{};  // blocks 0..4, 20 bytes each
+};
+
 // What the header writer takes from the measurement besides the ECU's answers.
 struct DataLogInfoSource {
   std::uint32_t listKey = 0;             // the loaded list's key; its low 16 bits become K
@@ -128,30 +139,25 @@ struct DataLogInfoSource {
   std::int32_t marginTopMm = 0;
 };
 
-// WriteInfo: appends everything from K to the print margins, asking the ECU on the way:
-// identification (failure: four zeros), engine hours (ten zero bytes), identification text
-// (empty), error bitmap (E = 0), engine mode for block versions below 200 and 510..549 (255;
-// other versions are not asked and get 255), load profile rows 0..4 (20 zero bytes each).
-// The identification, engine-hours and error requests open the link-lost window on failure.
-void WriteInfo(Exchange& exchange, const DataLogInfoSource& source, LeWriter& out);
+// WriteInfo: appends everything from K to the print margins. The error codes are those of the
+// flagged errors that the source's error table describes, in increasing error number.
+void WriteInfo(const EcuSnapshot& ecu, const DataLogInfoSource& source, LeWriter& out);
 
 // Writes a complete version 1.4 file: magic, S, WriteInfo, then the samples, to a temporary
 // name beside `target` that is renamed into place. `samples` holds the records (N words each,
 // in time order); a trailing part record is dropped and S is the number of whole records.
 // On failure shows "Failed to create file: `<target>`" (caption "Data record error.", error)
 // and leaves an existing file at `target` unchanged.
-bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
+bool WriteDataLogFile(const std::filesystem::path& target, const EcuSnapshot& ecu,
                       const DataLogInfoSource& source, std::span<const std::uint8_t> samples,
                       MessageBoxes& boxes);
 // The same with the samples taken from the recording's temporary file, copied in pieces:
 // at most `sampleCount` records, fewer when the temporary file holds fewer.
-bool WriteDataLogFile(const std::filesystem::path& target, Exchange& exchange,
+bool WriteDataLogFile(const std::filesystem::path& target, const EcuSnapshot& ecu,
                       const DataLogInfoSource& source, const std::filesystem::path& recording,
                       std::int64_t sampleCount, MessageBoxes& boxes);
 
 // "Failed to create file: `<path>`" with the given caption, error style.
 UserMessage CreateFileFailedMessage(const std::filesystem::path& path, std::string_view caption);
-
-// ---- Streamed writing that never leaves a half file ----
 
 }  // namespace orv

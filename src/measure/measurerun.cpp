@@ -8,26 +8,19 @@
 #include <cstring>
 #include <utility>
 
+#include "ecu/ecucommands.h"
 #include "link/exchange.h"
 
 namespace orv {
 
 namespace {
 
-constexpr std::uint8_t kDiagnosticStatus = 0x09;
-constexpr std::uint8_t kCmdSample = 0x84;
-constexpr std::uint8_t kCmdChannelSetup = 0x85;
 constexpr double kEcuTimeUnitSeconds = 5 * 0.001;
+// Every channel slot has its word in the sample reply.
+static_assert(kSampleWords >= kListSlots);
 
 constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-bool SendSlot(Exchange& exchange, int slot, std::uint16_t identifier) {
-  exchange.SetRequest(kDiagnosticStatus, kCmdChannelSetup, static_cast<std::uint8_t>(slot),
-                      static_cast<std::uint8_t>(identifier & 0xFF),
-                      static_cast<std::uint8_t>(identifier >> 8));
-  return exchange.ComSendReceive(6, 1, kDiagnosticStatus, 0, true);
-}
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
   while (n > 0) {
@@ -71,12 +64,12 @@ bool SetChannels(Exchange& exchange, std::span<const TDataClass> channels,
                  std::int32_t limitAddress, LimitationMark& mark) {
   mark = {};
   const std::size_t n = channels.size() < kListSlots ? channels.size() : kListSlots;
-  if (!SendSlot(exchange, 0, kEcuTimeIdentifier)) return false;
+  if (!SetSamplingSlot(exchange, 0, kEcuTimeIdentifier)) return false;
   for (std::size_t k = 0; k < n; ++k) {
     const TDataClass& c = channels[k];
     if (c.Address == limitAddress) mark = {true, static_cast<int>(k)};
     const auto id = static_cast<std::uint16_t>(static_cast<std::uint32_t>(c.Address) & 0xFFFF);
-    if (!SendSlot(exchange, static_cast<int>(k + 1), id)) return false;
+    if (!SetSamplingSlot(exchange, static_cast<std::uint8_t>(k + 1), id)) return false;
   }
   exchange.ResendChannels = false;
   return true;
@@ -104,12 +97,11 @@ MeasureRun::Tick MeasureRun::OnTick(int units, int logLimitMinutes) {
   if (exchange_.Holding()) return Tick::Holding;
   if (exchange_.ResendChannels) SetupChannels();
 
-  exchange_.SetRequest(kDiagnosticStatus, kCmdSample, 0x00, 0x00, kSampleWords);
-  if (!exchange_.ComSendReceive(6, kSampleReplyCount, kDiagnosticStatus, 0, true))
-    return Tick::NoSample;
+  const std::optional<Sample> sample = AskSample(exchange_);
+  if (!sample) return Tick::NoSample;
 
   previousEcuTime_ = ecuTime_;
-  ecuTime_ = exchange_.D16(0) * kEcuTimeUnitSeconds;
+  ecuTime_ = sample->ecuTime * kEcuTimeUnitSeconds;
   if (ecuTime_ == previousEcuTime_) {
     stalled_ = true;
   } else {
@@ -125,7 +117,7 @@ MeasureRun::Tick MeasureRun::OnTick(int units, int logLimitMinutes) {
   if (stalled_ || exchange_.ResendChannels) return Tick::Ignored;
 
   for (std::size_t i = 0; i < channels_.size(); ++i) {
-    words_[i] = exchange_.D16(2 + 2 * i);
+    words_[i] = sample->words[i];
     values_[i] = ConvertValue(channels_[i], words_[i], units);
   }
 

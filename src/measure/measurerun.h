@@ -27,9 +27,6 @@ class Exchange;
 inline constexpr std::uint16_t kEcuTimeIdentifier = 0xF6B0;
 // The ECU time counter runs in 5 ms units and wraps after this many seconds.
 inline constexpr double kEcuTimeWrapSeconds = 225.085;
-// The sample request always asks for all 15 words: 2 x 15 + 4 reply bytes.
-inline constexpr std::uint8_t kSampleWords = 0x0F;
-inline constexpr unsigned kSampleReplyCount = 2u * kSampleWords + 4u;
 // One live buffer per channel slot, two bytes per sample. Once full it keeps the latest 499
 // samples in bytes 0..997 and the write position stays at 998.
 inline constexpr std::size_t kLiveBufferBytes = 1000;

@@ -13,6 +13,7 @@
 #include "common/catalogue.h"
 #include "ecu/session.h"
 #include "measure/datalogfile.h"
+#include "measure/ecusnapshot.h"
 #include "measure/tblockdataform.h"
 
 namespace orv {
@@ -49,7 +50,8 @@ void TBlockDataForm::FinishRecording() {
   // recording is not lost for a wrong folder; cancelling it discards the recording.
   BeginSave();
   while (std::optional<std::filesystem::path> name = AskSaveName()) {
-    if (!WriteDataLogFile(*name, program_.exchange, InfoSource(run_->Elapsed()), run_->TempFile(),
+    const DataLogInfoSource source = InfoSource(run_->Elapsed());
+    if (!WriteDataLogFile(*name, TakeEcuSnapshot(program_.exchange), source, run_->TempFile(),
                           run_->SampleCount(), program_.services.boxes))
       continue;
     std::error_code ignored;
@@ -104,9 +106,12 @@ void TBlockDataForm::SaveBuf() {
   // Live samples stay out of the buffer while its dialog and writing run.
   BeginSave();
   run_->SetBufferFrozen(true);
-  if (std::optional<std::filesystem::path> name = AskSaveName())
-    WriteDataLogFile(*name, program_.exchange, InfoSource(elapsed), run_->BufferRecords(),
+  if (std::optional<std::filesystem::path> name = AskSaveName()) {
+    // The saving date is read before the requests to the ECU, which take their time.
+    const DataLogInfoSource source = InfoSource(elapsed);
+    WriteDataLogFile(*name, TakeEcuSnapshot(program_.exchange), source, run_->BufferRecords(),
                      program_.services.boxes);
+  }
   run_->SetBufferFrozen(false);
   ShowNumber(inputTime_, elapsed);
   ShowNumber(bytes_, run_->BufferKBytes());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ecu/ecucommands.h"
 #include "ecusim/ecumodel.h"
 #include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
@@ -126,7 +127,8 @@ TEST(AutodetectWithSimulator, FindsTheEcuOnCom3) {
   sim::SimulatedPortDriver port{clock, ecu, 3};
   port.SetExistingPorts({2, 3, 5});
   port.SetInputTimeout(10);
-  const AutodetectResult r = Autodetect(port, {});
+  const AutodetectResult r =
+      Autodetect(port, kIdentificationFrame, kIdentificationProbeReplyBytes, {});
   EXPECT_EQ(r.foundPort, 3);
   EXPECT_EQ(r.rows[0], ProbeState::NotExisting);
   EXPECT_EQ(r.rows[1], ProbeState::NotConnected);
@@ -135,7 +137,7 @@ TEST(AutodetectWithSimulator, FindsTheEcuOnCom3) {
   EXPECT_TRUE(port.Connected());
   ASSERT_EQ(port.Requests().size(), 1u);
   EXPECT_EQ(port.Requests()[0],
-            std::vector<std::uint8_t>(kProbeRequest.begin(), kProbeRequest.end()));
+            std::vector<std::uint8_t>(kIdentificationFrame.begin(), kIdentificationFrame.end()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ecu/ecucommands.h"
 #include "port_bench.h"
 #include "recorders.h"
 
@@ -53,7 +54,10 @@ TEST(Autodetect, FindsTheEcuOnCom3AndLeavesTheRestUntested) {
   PortBench port;
   port.ports = {{1, Kind::Missing}, {2, Kind::Silent}, {3, Kind::Answers}, {4, Kind::Answers}};
   std::vector<std::pair<int, ProbeState>> seen;
-  const AutodetectResult r = Autodetect(port, [&](int n, ProbeState s) { seen.push_back({n, s}); });
+  const AutodetectResult r = Autodetect(port, kIdentificationFrame, kIdentificationProbeReplyBytes,
+                                        [&](int n, ProbeState s) {
+                                          seen.push_back({n, s});
+                                        });
   EXPECT_EQ(r.foundPort, 3);
   using S = ProbeState;
   const std::array<S, 8> rows = {S::NotExisting, S::NotConnected, S::Connected, S::NotTested,
@@ -63,7 +67,8 @@ TEST(Autodetect, FindsTheEcuOnCom3AndLeavesTheRestUntested) {
   EXPECT_EQ(port.Port(), 3);
   EXPECT_EQ(port.connects, (std::vector<int>{1, 2, 3}));
   ASSERT_EQ(port.sent.size(), 2u);
-  EXPECT_EQ(port.sent[0], std::vector<std::uint8_t>(kProbeRequest.begin(), kProbeRequest.end()));
+  EXPECT_EQ(port.sent[0],
+            std::vector<std::uint8_t>(kIdentificationFrame.begin(), kIdentificationFrame.end()));
   EXPECT_EQ(seen.front(), (std::pair<int, ProbeState>{1, S::Testing}));
   EXPECT_EQ(seen.back(), (std::pair<int, ProbeState>{3, S::Connected}));
 }
@@ -71,12 +76,13 @@ TEST(Autodetect, FindsTheEcuOnCom3AndLeavesTheRestUntested) {
 TEST(Autodetect, OneByteIsAnAnswerAndNoAnswerTriesAllEight) {
   PortBench one;
   one.ports[8] = Kind::OneByte;
-  EXPECT_EQ(Autodetect(one, {}).foundPort, 8);
+  EXPECT_EQ(Autodetect(one, kIdentificationFrame, kIdentificationProbeReplyBytes, {}).foundPort, 8);
 
   PortBench none;
   for (int n = 1; n <= 8; ++n)
     none.ports[n] = n % 2 ? Kind::Silent : Kind::Missing;
-  const AutodetectResult r = Autodetect(none, {});
+  const AutodetectResult r =
+      Autodetect(none, kIdentificationFrame, kIdentificationProbeReplyBytes, {});
   EXPECT_EQ(r.foundPort, 0);
   for (int n = 1; n <= 8; ++n) {
     EXPECT_EQ(r.rows[static_cast<std::size_t>(n - 1)],
@@ -90,7 +96,8 @@ TEST(Autodetect, AnOpenPortIsClosedBeforeTheScan) {
   port.ports = {{6, Kind::Answers}, {2, Kind::Answers}};
   port.SetPortAdr(6);
   ASSERT_TRUE(port.Connect());
-  EXPECT_EQ(Autodetect(port, {}).foundPort, 2);
+  EXPECT_EQ(Autodetect(port, kIdentificationFrame, kIdentificationProbeReplyBytes, {}).foundPort,
+            2);
 }
 
 }  // namespace

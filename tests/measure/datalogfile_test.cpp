@@ -11,7 +11,9 @@
 #include "ecusim/ecumodel.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
+#include "link/recording_linklost.h"
 #include "link/scripted_port.h"
+#include "measure/ecusnapshot.h"
 #include "recorders.h"
 #include "temp_dir.h"
 
@@ -297,8 +299,6 @@ TEST(DataLogRead, HugeFileIsReadOnlyAsFarAsItsHeader) {
 class WriteInfoTest : public ::testing::Test {
  protected:
   WriteInfoTest() {
-    port.SetInputTimeout(10);
-    exchange.SetPort(&port);
     for (std::size_t i = 0; i < errors.size(); ++i)
       errors[i].Code = static_cast<std::int32_t>(1000 + i);
     channels[0].Name = "Speed";
@@ -324,7 +324,156 @@ class WriteInfoTest : public ::testing::Test {
     source.marginTopMm = 15;
   }
 
-  // Good replies to every request of the header, in order.
+  // What an ECU with every answer tells.
+  static EcuSnapshot AnsweringEcu() {
+    EcuSnapshot ecu;
+    ecu.identWords = {520, 3, 1, 31407};
+    ecu.engineHours = {0x34, 0x12, 0x72, 0x06, 0xB8, 0x06, 0x89, 0x03, 0x40, 0x06};
+    ecu.vin = "AB12";
+    // d1 = 0x05: errors 8 and 10; d15 bit 7: error 127.
+    ecu.errorBitmap = {0x00, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80};
+    ecu.engineMode = 1;
+    for (std::size_t i = 0; i < ecu.loadProfile.size(); ++i)
+      ecu.loadProfile[i] = static_cast<std::uint8_t>(i);
+    return ecu;
+  }
+
+  RecordedHeader WriteAndRead(std::vector<std::uint8_t> samples = {1, 0, 2, 0, 3, 0, 4, 0}) {
+    const auto path = dir.path() / "run.dat";
+    EXPECT_TRUE(WriteDataLogFile(path, ecu, source, samples, boxes));
+    file = ReadAll(path);
+    const auto read = ReadDataLogHeader(file);
+    EXPECT_TRUE(read);
+    return read ? *read.header : RecordedHeader{};
+  }
+
+  test::TempDir dir;
+  RecordingMessageBoxes boxes;
+  EcuSnapshot ecu = AnsweringEcu();
+  std::array<TErrClass, 128> errors{};
+  std::array<TDataClass, 15> channels{};
+  TSetClass graphSet;
+  DataLogInfoSource source;
+  std::vector<std::uint8_t> file;
+};
+
+TEST_F(WriteInfoTest, EveryFieldReadsBack) {
+  const RecordedHeader h = WriteAndRead();
+  EXPECT_EQ(h.FormatVersion, 14);
+  EXPECT_EQ(h.FileKey, 0x2345);
+  EXPECT_EQ(h.SampleCount, 2);
+  EXPECT_DOUBLE_EQ(h.Duration, 12.345);  // milliseconds truncated
+  EXPECT_EQ(h.IdentWords, (std::array<std::int32_t, 4>{520, 3, 1, 31407}));
+  EXPECT_EQ(h.ZeroPos, 0);
+  EXPECT_EQ(h.HoursWords, (std::array<std::uint16_t, 5>{0x1234, 0x0672, 0x06B8, 0x0389, 0x0640}));
+  EXPECT_EQ(h.Vin, "AB12");
+  // The codes of errors 8, 10 and 127 from the list's table.
+  EXPECT_EQ(h.ErrorCodes, (std::vector<std::string>{"1008", "1010", "1127"}));
+  EXPECT_EQ(h.EngineMode, 1);
+  for (std::size_t i = 0; i < 100; ++i)
+    EXPECT_EQ(h.LoadProfile[i], i);
+  EXPECT_EQ(h.ChannelCount, 2);
+  EXPECT_EQ(h.Channels[0], channels[0]);
+  EXPECT_EQ(h.Channels[1], channels[1]);
+  EXPECT_EQ(h.RecordDay, 5);
+  EXPECT_EQ(h.RecordMonth, 3);
+  EXPECT_EQ(h.RecordYear, 2010);
+  EXPECT_EQ(h.GraphSet.Title, "Test run");
+  EXPECT_FLOAT_EQ(h.GraphSet.Scale[3], 1.5f);
+  EXPECT_EQ(h.MarginLeftMm, 20);
+  EXPECT_EQ(h.MarginTopMm, 15);
+  EXPECT_EQ(WordAt(file, h.SampleOffset(1)), 3);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(WriteInfoTest, FlaggedErrorsBeyondTheListsTableHaveNoCode) {
+  source.errors = std::span(errors).first(10);
+  EXPECT_EQ(WriteAndRead().ErrorCodes, (std::vector<std::string>{"1008"}));
+}
+
+TEST_F(WriteInfoTest, FixedOffsetsOfVersion14) {
+  WriteAndRead();
+  ASSERT_GT(file.size(), 63u);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 20), "HalvoDadidu_ORV_V1.4");
+  EXPECT_EQ(WordAt(file, 30), 2);    // N
+  EXPECT_EQ(WordAt(file, 32), 520);  // identification word 0
+  EXPECT_EQ(WordAt(file, 44), 31407);
+  EXPECT_EQ(file[48], 0);               // zero position byte
+  EXPECT_EQ(WordAt(file, 49), 0x1234);  // engine-hours word 0
+  EXPECT_EQ(WordAt(file, 57), 0x0640);  // word 4
+  EXPECT_EQ(WordAt(file, 59), 5);       // VIN length: "AB12" + 1
+  // Two characters scrambled with the key's low byte, the terminator plain.
+  EXPECT_EQ(file[63], 'A' ^ 0x45);
+  EXPECT_EQ(file[67], 0);
+}
+
+TEST_F(WriteInfoTest, EmptyRecordingOpensWithIntervalZero) {
+  source.elapsedSeconds = 0;
+  const RecordedHeader h = WriteAndRead({});
+  EXPECT_EQ(h.SampleCount, 0);
+  EXPECT_EQ(h.Interval, 0.0);
+  EXPECT_EQ(h.Duration, 0.0);
+  EXPECT_EQ(h.FirstSampleOffset, file.size());
+}
+
+TEST_F(WriteInfoTest, RecordingFileGivesTheSamplesItHolds) {
+  const auto recording = dir.path() / "temp.dat";
+  WriteAll(recording, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6});  // 2.75 records of two words
+  struct Case {
+    std::int64_t asked;
+    std::int32_t written;
+  };
+  for (const auto& c : {Case{2, 2}, Case{10, 2}, Case{0, 0}}) {
+    SCOPED_TRACE(c.asked);
+    const auto path = dir.path() / "run.dat";
+    ASSERT_TRUE(WriteDataLogFile(path, ecu, source, recording, c.asked, boxes));
+    const auto bytes = ReadAll(path);
+    const auto read = ReadDataLogHeader(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.header->SampleCount, c.written);
+    EXPECT_EQ(bytes.size(), read.header->FirstSampleOffset + 4u * c.written);
+    if (c.written > 0) {
+      EXPECT_EQ(WordAt(bytes, read.header->SampleOffset(1) + 2), 4);
+    }
+  }
+}
+
+TEST_F(WriteInfoTest, UncreatableFileIsReportedAndLeavesNothing) {
+  const auto path = dir.path() / "no such folder" / "run.dat";
+  const std::vector<std::uint8_t> samples = {1, 0, 2, 0};
+  EXPECT_FALSE(WriteDataLogFile(path, ecu, source, samples, boxes));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].body, "Failed to create file: `" + path.string() + "`");
+  EXPECT_EQ(boxes.boxes[0].caption, "Data record error.");
+  EXPECT_EQ(boxes.boxes[0].style, MsgStyle::Error);
+}
+
+TEST_F(WriteInfoTest, FailedWriteKeepsTheOldFile) {
+  // A folder where the file should go: the rename fails, the folder stays as it was.
+  const auto path = dir.path() / "run.dat";
+  std::filesystem::create_directory(path);
+  std::ofstream(path / "inside") << "x";
+  const std::vector<std::uint8_t> samples = {1, 0, 2, 0};
+  EXPECT_FALSE(WriteDataLogFile(path, ecu, source, samples, boxes));
+  EXPECT_TRUE(std::filesystem::exists(path / "inside"));
+  // No temporary file is left behind.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+    ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+// ---- Asking the ECU for the file ----
+
+class EcuSnapshotTest : public ::testing::Test {
+ protected:
+  EcuSnapshotTest() {
+    port.SetInputTimeout(10);
+    exchange.SetPort(&port);
+    exchange.SetLinkLostView(&window);
+  }
+
+  // Good replies to every request of the snapshot, in order.
   void ScriptGoodEcu(std::uint16_t blockVersion) {
     port.script = {
         ScriptedPort::Good(0x09,
@@ -347,99 +496,76 @@ class WriteInfoTest : public ::testing::Test {
     std::copy(text.begin(), text.end(), bytes.begin());
     return bytes;
   }
-
-  RecordedHeader WriteAndRead(std::vector<std::uint8_t> samples = {1, 0, 2, 0, 3, 0, 4, 0}) {
-    const auto path = dir.path() / "run.dat";
-    EXPECT_TRUE(WriteDataLogFile(path, exchange, source, samples, boxes));
-    file = ReadAll(path);
-    const auto read = ReadDataLogHeader(file);
-    EXPECT_TRUE(read);
-    return read ? *read.header : RecordedHeader{};
+  // Bytes 0..4 of each request, in the order sent; a repeated request counts once.
+  std::vector<std::vector<std::uint8_t>> Asked() const {
+    std::vector<std::vector<std::uint8_t>> asked;
+    for (const auto& r : port.requests) {
+      std::vector<std::uint8_t> head(r.begin(), r.begin() + 5);
+      if (asked.empty() || asked.back() != head) asked.push_back(std::move(head));
+    }
+    return asked;
   }
 
-  test::TempDir dir;
   RecordingMessageBoxes boxes;
   ScriptedPort port;
+  test::RecordingLinkLost window;
   Exchange exchange{boxes};
-  std::array<TErrClass, 128> errors{};
-  std::array<TDataClass, 15> channels{};
-  TSetClass graphSet;
-  DataLogInfoSource source;
-  std::vector<std::uint8_t> file;
 };
 
-TEST_F(WriteInfoTest, AnsweringEcuFillsEveryField) {
+TEST_F(EcuSnapshotTest, AnsweringEcuIsAskedInOrder) {
   ScriptGoodEcu(520);
-  const RecordedHeader h = WriteAndRead();
-  EXPECT_EQ(h.FormatVersion, 14);
-  EXPECT_EQ(h.FileKey, 0x2345);
-  EXPECT_EQ(h.SampleCount, 2);
-  EXPECT_DOUBLE_EQ(h.Duration, 12.345);  // milliseconds truncated
-  EXPECT_EQ(h.IdentWords, (std::array<std::int32_t, 4>{520, 3, 1, 31407}));
-  EXPECT_EQ(h.ZeroPos, 0);
-  EXPECT_EQ(h.HoursWords, (std::array<std::uint16_t, 5>{0x1234, 0x0672, 0x06B8, 0x0389, 0x0640}));
-  EXPECT_EQ(h.Vin, "AB12");
-  // d1 = 0x05: errors 8 and 10; d15 bit 7: error 127.
-  EXPECT_EQ(h.ErrorCodes, (std::vector<std::string>{"1008", "1010", "1127"}));
-  EXPECT_EQ(h.EngineMode, 1);
+  const EcuSnapshot ecu = TakeEcuSnapshot(exchange);
+  EXPECT_EQ(ecu.identWords, (std::array<std::int32_t, 4>{520, 3, 1, 31407}));
+  EXPECT_EQ(ecu.engineHours, (std::array<std::uint8_t, 10>{0x34, 0x12, 0x72, 0x06, 0xB8, 0x06, 0x89,
+                                                           0x03, 0x40, 0x06}));
+  EXPECT_EQ(ecu.vin, "AB12");
+  EXPECT_EQ(ecu.errorBitmap, (std::array<std::uint8_t, 16>{0x00, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                           0, 0, 0, 0x80}));
+  EXPECT_EQ(ecu.engineMode, 1);
   for (std::size_t i = 0; i < 100; ++i)
-    EXPECT_EQ(h.LoadProfile[i], i);
-  EXPECT_EQ(h.ChannelCount, 2);
-  EXPECT_EQ(h.Channels[0], channels[0]);
-  EXPECT_EQ(h.Channels[1], channels[1]);
-  EXPECT_EQ(h.RecordDay, 5);
-  EXPECT_EQ(h.RecordMonth, 3);
-  EXPECT_EQ(h.RecordYear, 2010);
-  EXPECT_EQ(h.GraphSet.Title, "Test run");
-  EXPECT_FLOAT_EQ(h.GraphSet.Scale[3], 1.5f);
-  EXPECT_EQ(h.MarginLeftMm, 20);
-  EXPECT_EQ(h.MarginTopMm, 15);
-  EXPECT_EQ(WordAt(file, h.SampleOffset(1)), 3);
-  EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(ecu.loadProfile[i], i);
+  EXPECT_TRUE(window.shown.empty());
 
-  // The requests, in order, as the ECU saw them (without the checksum).
   const std::vector<std::vector<std::uint8_t>> expected = {
       {0x09, 0x80, 0, 0, 0}, {0x09, 0x81, 0, 0, 0}, {0x09, 0x82, 0, 0, 0}, {0x09, 0x83, 0, 0, 0},
       {0x09, 0x89, 2, 0, 0}, {0x09, 0x8A, 0, 0, 0}, {0x09, 0x8A, 1, 0, 0}, {0x09, 0x8A, 2, 0, 0},
       {0x09, 0x8A, 3, 0, 0}, {0x09, 0x8A, 4, 0, 0}};
-  ASSERT_EQ(port.requests.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(std::vector<std::uint8_t>(port.requests[i].begin(), port.requests[i].begin() + 5),
-              expected[i]);
+  EXPECT_EQ(port.requests.size(), expected.size());
+  EXPECT_EQ(Asked(), expected);
 }
 
-TEST_F(WriteInfoTest, FixedOffsetsOfVersion14) {
-  ScriptGoodEcu(520);
-  WriteAndRead();
-  ASSERT_GT(file.size(), 63u);
-  EXPECT_EQ(std::string(file.begin(), file.begin() + 20), "HalvoDadidu_ORV_V1.4");
-  EXPECT_EQ(WordAt(file, 30), 2);    // N
-  EXPECT_EQ(WordAt(file, 32), 520);  // identification word 0
-  EXPECT_EQ(WordAt(file, 44), 31407);
-  EXPECT_EQ(file[48], 0);               // zero position byte
-  EXPECT_EQ(WordAt(file, 49), 0x1234);  // engine-hours word 0
-  EXPECT_EQ(WordAt(file, 57), 0x0640);  // word 4
-  EXPECT_EQ(WordAt(file, 59), 5);       // VIN length: "AB12" + 1
-  // Two characters scrambled with the key's low byte, the terminator plain.
-  EXPECT_EQ(file[63], 'A' ^ 0x45);
-  EXPECT_EQ(file[67], 0);
-}
-
-TEST_F(WriteInfoTest, SilentEcuGivesTheFailureValues) {
+TEST_F(EcuSnapshotTest, SilentEcuGivesTheFailureValuesAndEveryRequestIsStillMade) {
   port.standing = {ScriptedPort::Kind::Silence, {}};
-  const RecordedHeader h = WriteAndRead();
-  EXPECT_EQ(h.IdentWords, (std::array<std::int32_t, 4>{}));
-  EXPECT_EQ(h.HoursWords, (std::array<std::uint16_t, 5>{}));
-  EXPECT_EQ(h.Vin, "");
-  EXPECT_TRUE(h.ErrorCodes.empty());
+  const EcuSnapshot ecu = TakeEcuSnapshot(exchange);
+  EXPECT_EQ(ecu.identWords, (std::array<std::int32_t, 4>{}));
+  EXPECT_EQ(ecu.engineHours, (std::array<std::uint8_t, 10>{}));
+  EXPECT_EQ(ecu.vin, "");
+  EXPECT_EQ(ecu.errorBitmap, (std::array<std::uint8_t, 16>{}));
+  EXPECT_EQ(ecu.engineMode, kEngineModeUnknown);
+  EXPECT_EQ(ecu.loadProfile, (std::array<std::uint8_t, 100>{}));
   // Block version 0 (no identification) is below 200: the mode was asked and failed.
-  EXPECT_EQ(h.EngineMode, 255);
-  EXPECT_EQ(h.LoadProfile, (std::array<std::uint8_t, 100>{}));
-  EXPECT_EQ(h.Channels[0], channels[0]);  // the rest of the header is still there
+  EXPECT_EQ(Asked().size(), 10u);
+  EXPECT_EQ(Asked()[4], (std::vector<std::uint8_t>{0x09, 0x89, 2, 0, 0}));
   EXPECT_EQ(exchange.LastExchangeError, Msg(msgErrLinkLost));
+  EXPECT_EQ(window.shown.size(), 1u);  // one window for the whole snapshot
 }
 
-TEST_F(WriteInfoTest, EngineModeIsAskedOnlyOfVersionsThatKnowIt) {
+TEST_F(EcuSnapshotTest, IdentificationHoursAndErrorsOpenTheLinkLostWindow) {
+  // Request k alone goes unanswered; the others answer.
+  const bool opens[] = {true, true, false, true, false, false, false, false, false, false};
+  for (std::size_t k = 0; k < std::size(opens); ++k) {
+    SCOPED_TRACE(k);
+    ScriptGoodEcu(520);
+    const auto at = port.script.erase(port.script.begin() + static_cast<std::ptrdiff_t>(k));
+    port.script.insert(at, kMaxAttempts, {ScriptedPort::Kind::Silence, {}});
+    window.shown.clear();
+    TakeEcuSnapshot(exchange);
+    EXPECT_EQ(window.shown.size(), opens[k] ? 1u : 0u);
+    exchange.CloseLinkLostWindow();
+  }
+}
+
+TEST_F(EcuSnapshotTest, EngineModeIsAskedOnlyOfVersionsThatKnowIt) {
   struct Case {
     std::uint16_t blockVersion;
     bool asked;
@@ -454,77 +580,17 @@ TEST_F(WriteInfoTest, EngineModeIsAskedOnlyOfVersionsThatKnowIt) {
     // ScriptGoodEcu answers the mode request only for 520; the others get mode 1 here.
     if (c.blockVersion != 520 && c.asked)
       port.script.insert(port.script.begin() + 4, ScriptedPort::Good(0x09, {1}));
-    const RecordedHeader h = WriteAndRead();
-    EXPECT_EQ(h.EngineMode, c.asked ? 1 : 255);
+    const EcuSnapshot ecu = TakeEcuSnapshot(exchange);
+    EXPECT_EQ(ecu.engineMode, c.asked ? 1 : kEngineModeUnknown);
     bool modeRequested = false;
     for (const auto& r : port.requests)
       if (r[1] == 0x89) modeRequested = true;
     EXPECT_EQ(modeRequested, c.asked);
-    EXPECT_EQ(h.LoadProfile[99], 99);
+    EXPECT_EQ(ecu.loadProfile[99], 99);
   }
 }
 
-TEST_F(WriteInfoTest, EmptyRecordingOpensWithIntervalZero) {
-  ScriptGoodEcu(520);
-  source.elapsedSeconds = 0;
-  const RecordedHeader h = WriteAndRead({});
-  EXPECT_EQ(h.SampleCount, 0);
-  EXPECT_EQ(h.Interval, 0.0);
-  EXPECT_EQ(h.Duration, 0.0);
-  EXPECT_EQ(h.FirstSampleOffset, file.size());
-}
-
-TEST_F(WriteInfoTest, RecordingFileGivesTheSamplesItHolds) {
-  const auto recording = dir.path() / "temp.dat";
-  WriteAll(recording, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6});  // 2.75 records of two words
-  struct Case {
-    std::int64_t asked;
-    std::int32_t written;
-  };
-  for (const auto& c : {Case{2, 2}, Case{10, 2}, Case{0, 0}}) {
-    SCOPED_TRACE(c.asked);
-    port.standing = ScriptedPort::Good(0x09, std::vector<std::uint8_t>(32, 0));
-    const auto path = dir.path() / "run.dat";
-    ASSERT_TRUE(WriteDataLogFile(path, exchange, source, recording, c.asked, boxes));
-    const auto bytes = ReadAll(path);
-    const auto read = ReadDataLogHeader(bytes);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read.header->SampleCount, c.written);
-    EXPECT_EQ(bytes.size(), read.header->FirstSampleOffset + 4u * c.written);
-    if (c.written > 0) {
-      EXPECT_EQ(WordAt(bytes, read.header->SampleOffset(1) + 2), 4);
-    }
-  }
-}
-
-TEST_F(WriteInfoTest, UncreatableFileIsReportedAndLeavesNothing) {
-  port.standing = ScriptedPort::Good(0x09, std::vector<std::uint8_t>(32, 0));
-  const auto path = dir.path() / "no such folder" / "run.dat";
-  const std::vector<std::uint8_t> samples = {1, 0, 2, 0};
-  EXPECT_FALSE(WriteDataLogFile(path, exchange, source, samples, boxes));
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].body, "Failed to create file: `" + path.string() + "`");
-  EXPECT_EQ(boxes.boxes[0].caption, "Data record error.");
-  EXPECT_EQ(boxes.boxes[0].style, MsgStyle::Error);
-}
-
-TEST_F(WriteInfoTest, FailedWriteKeepsTheOldFile) {
-  // A folder where the file should go: the rename fails, the folder stays as it was.
-  port.standing = ScriptedPort::Good(0x09, std::vector<std::uint8_t>(32, 0));
-  const auto path = dir.path() / "run.dat";
-  std::filesystem::create_directory(path);
-  std::ofstream(path / "inside") << "x";
-  const std::vector<std::uint8_t> samples = {1, 0, 2, 0};
-  EXPECT_FALSE(WriteDataLogFile(path, exchange, source, samples, boxes));
-  EXPECT_TRUE(std::filesystem::exists(path / "inside"));
-  // No temporary file is left behind.
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
-    ++entries;
-  EXPECT_EQ(entries, 1);
-}
-
-TEST(WriteInfoSim, SimulatedEcuHeaderReadsBack) {
+TEST(EcuSnapshotSim, SimulatedEcuHeaderReadsBack) {
   FakeClock clock;
   sim::EcuModel ecu(clock);
   sim::SimulatedPortDriver port(clock, ecu);
@@ -542,7 +608,7 @@ TEST(WriteInfoSim, SimulatedEcuHeaderReadsBack) {
   LeWriter w;
   w.Bytes(kDataLogMagics[0].text);
   w.I32(0);
-  WriteInfo(exchange, source, w);
+  WriteInfo(TakeEcuSnapshot(exchange), source, w);
   const auto read = ReadDataLogHeader(w.Data());
   ASSERT_TRUE(read);
   const RecordedHeader& h = *read.header;

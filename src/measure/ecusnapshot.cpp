@@ -1,0 +1,42 @@
+#include "measure/ecusnapshot.h"
+
+#include <algorithm>
+
+#include "ecu/ecucommands.h"
+#include "ecu/ecudecode.h"
+#include "ecu/enginesetup.h"
+#include "ecu/loadprofile.h"
+
+namespace orv {
+
+static_assert(std::tuple_size_v<decltype(EcuSnapshot::engineHours)> == kEngineHoursBytes);
+static_assert(std::tuple_size_v<decltype(EcuSnapshot::errorBitmap)> == kErrorBitmapBytes);
+static_assert(kLoadProfileBytes == kLoadProfileClasses * kLoadProfileBlockBytes);
+
+EcuSnapshot TakeEcuSnapshot(Exchange& exchange) {
+  EcuSnapshot s;
+  // The file is being saved: a silent ECU is worth telling the user about.
+  if (const std::optional<Identification> id = AskIdentification(exchange, true))
+    std::copy(id->words.begin(), id->words.end(), s.identWords.begin());
+
+  if (const std::optional<EngineHoursBytes> hours = AskEngineHours(exchange))
+    s.engineHours = *hours;
+
+  s.vin = AskVIN(exchange);
+
+  if (const std::optional<ErrorBitmap> bitmap = AskErrorBitmap(exchange)) s.errorBitmap = *bitmap;
+
+  if (GovernorModeSupported(static_cast<std::uint16_t>(s.identWords[0]))) {
+    if (const std::optional<std::uint8_t> mode = AskGovernorMode(exchange)) s.engineMode = *mode;
+  }
+
+  for (int row = 0; row < kLoadProfileClasses; ++row) {
+    if (const std::optional<LoadProfileBlock> block =
+            AskLoadProfileBlock(exchange, static_cast<std::uint8_t>(row)))
+      std::copy(block->begin(), block->end(),
+                s.loadProfile.begin() + static_cast<std::ptrdiff_t>(row * kLoadProfileBlockBytes));
+  }
+  return s;
+}
+
+}  // namespace orv
