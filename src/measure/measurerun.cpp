@@ -19,8 +19,19 @@ constexpr double kEcuTimeUnitSeconds = 5 * 0.001;
 // Every channel slot has its word in the sample reply.
 static_assert(kSampleWords >= kListSlots);
 
-constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// A month name as part of a file name: without the characters no file system takes, control
+// characters, and the dots and blanks that may not end a name.
+std::string FileNameSafe(const std::string& text) {
+  std::string safe;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) continue;
+    safe += c;
+  }
+  while (!safe.empty() && (safe.back() == '.' || safe.back() == ' '))
+    safe.pop_back();
+  return safe;
+}
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
   while (n > 0) {
@@ -38,16 +49,30 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
 
 }  // namespace
 
-std::string CreateFileName(const LocalDateTime& t) {
-  const int m = (t.month >= 1 && t.month <= 12) ? t.month - 1 : 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d_%s_%02d-%02d", t.day, kMonths[m], t.hour, t.minute);
-  return text;
+const MonthNames& EnglishMonthNames() {
+  static const MonthNames names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return names;
 }
 
-std::string ProposeFileName(const Settings& s, const LocalDateTime& now) {
+std::string CreateFileName(const LocalDateTime& t, const MonthNames& months) {
+  const int m = (t.month >= 1 && t.month <= 12) ? t.month - 1 : 0;
+  std::string month = FileNameSafe(months[static_cast<std::size_t>(m)]);
+  char number[8];
+  if (month.empty()) {
+    std::snprintf(number, sizeof number, "%02d", m + 1);
+    month = number;
+  }
+  char day[8];
+  char time[16];
+  std::snprintf(day, sizeof day, "%02d_", t.day);
+  std::snprintf(time, sizeof time, "_%02d-%02d", t.hour, t.minute);
+  return day + month + time;
+}
+
+std::string ProposeFileName(const Settings& s, const LocalDateTime& now, const MonthNames& months) {
   if (s.fileNaming == 0) return s.lastFileName;
-  if (s.fileNaming == 1) return CreateFileName(now);
+  if (s.fileNaming == 1) return CreateFileName(now, months);
   return {};
 }
 

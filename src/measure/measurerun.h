@@ -36,10 +36,19 @@ inline constexpr std::size_t kDataFileHeaderEstimate = 391;
 // The timer leaves this much of every sample interval to the exchange itself.
 inline constexpr int kTimerReserveMs = 5;
 
-// The proposed name of a new data log file: "dd_mmm_hh-mm", e.g. "08_Dec_21-45".
-std::string CreateFileName(const LocalDateTime& t);
+// The abbreviated month names, January first, as the user's locale writes them (Windows-1252).
+using MonthNames = std::array<std::string, 12>;
+// The English ones, for a program without a locale to ask.
+const MonthNames& EnglishMonthNames();
+
+// The proposed name of a new data log file: "dd_mmm_hh-mm" with the locale's month name, e.g.
+// "08_Dec_21-45", or "08_Dez_21-45" under a German locale. Characters a file name cannot hold
+// are left out of the month name ("déc." gives "déc"); a name with nothing left is written as
+// its number.
+std::string CreateFileName(const LocalDateTime& t, const MonthNames& months = EnglishMonthNames());
 // The proposal by the `fileNaming` setting: 0 the last name, 1 date and time, else empty.
-std::string ProposeFileName(const Settings& s, const LocalDateTime& now);
+std::string ProposeFileName(const Settings& s, const LocalDateTime& now,
+                            const MonthNames& months = EnglishMonthNames());
 // The measurement timer's interval: the sample interval minus the exchange reserve.
 int MeasureTimerIntervalMs(const Settings& s);
 

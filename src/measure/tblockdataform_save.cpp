@@ -15,6 +15,7 @@
 #include "measure/datalogfile.h"
 #include "measure/ecusnapshot.h"
 #include "measure/tblockdataform.h"
+#include "ui/services_qt.h"
 
 namespace orv {
 
@@ -75,7 +76,8 @@ bool TBlockDataForm::WriteSavCopy(const std::filesystem::path& dataFile) {
 
 std::optional<std::filesystem::path> TBlockDataForm::AskSaveName() {
   Settings& s = program_.settings;
-  const std::string proposal = ProposeFileName(s, program_.services.clock.Now());
+  const std::string proposal =
+      ProposeFileName(s, program_.services.clock.Now(), LocaleShortMonthNames());
   const std::vector<FileFilter> filters = {{std::string(Msg(msgLblDataLogFile)), "*.dat"}};
   std::optional<std::filesystem::path> name =
       program_.services.dialogs.SaveFileName("", filters, Cp1252ToUtf8(proposal));

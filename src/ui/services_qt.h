@@ -3,7 +3,9 @@
 
 #include <QLocale>
 #include <QString>
+#include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/cp1252.h"
@@ -27,6 +29,16 @@ inline char LocaleDecimalSeparator() {
   const QString point = QLocale().decimalPoint();
   return point.size() == 1 && point[0].unicode() < 0x80 ? static_cast<char>(point[0].unicode())
                                                         : '.';
+}
+
+// The locale's abbreviated month names, January first, as Windows-1252 bytes.
+inline std::array<std::string, 12> LocaleShortMonthNames() {
+  std::array<std::string, 12> names;
+  const QLocale locale;
+  for (int m = 1; m <= 12; ++m)
+    names[static_cast<std::size_t>(m - 1)] =
+        Utf16ToCp1252(locale.monthName(m, QLocale::ShortFormat).toStdU16String());
+  return names;
 }
 
 class QtMessageBoxes final : public MessageBoxes {

@@ -75,6 +75,26 @@ TEST(MeasurementFileName, DayMonthHourMinute) {
     EXPECT_EQ(CreateFileName(c.t), c.name);
 }
 
+TEST(MeasurementFileName, TheLocalesMonthNameMadeSafeForAFileName) {
+  const LocalDateTime t{2026, 12, 8, 21, 45, 0, 0};
+  struct Case {
+    std::string december;
+    const char* name;
+  };
+  const Case cases[] = {{"Dez", "08_Dez_21-45"},
+                        {"d\xE9"
+                         "c.",
+                         "08_d\xE9"
+                         "c_21-45"},  // Windows-1252 "déc."
+                        {"de/c:*?", "08_dec_21-45"},
+                        {"...", "08_12_21-45"}};
+  for (const auto& c : cases) {
+    MonthNames months = EnglishMonthNames();
+    months[11] = c.december;
+    EXPECT_EQ(CreateFileName(t, months), c.name) << c.december;
+  }
+}
+
 TEST(MeasurementFileName, ProposalFollowsTheNamingSetting) {
   Settings s = DefaultSettings();
   s.lastFileName = "/home/u/run1.dat";
