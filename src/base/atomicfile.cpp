@@ -90,16 +90,44 @@ bool AtomicFileWriter::Flush() {
 }
 
 bool AtomicFileWriter::Commit() {
+  return Publish(true) == NewFileResult::Written;
+}
+
+NewFileResult AtomicFileWriter::CommitNew() {
+  return Publish(false);
+}
+
+namespace {
+
+// Renames `from` to `to` unless `to` exists; the test and the rename are one step. File
+// systems without that rename get a hard link, which fails on an existing name just as well.
+int RenameNoReplace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(from, to) != 0) return -1;
+  ::unlink(from);
+  return 0;
+}
+
+}  // namespace
+
+NewFileResult AtomicFileWriter::Publish(bool replace) {
   if (!ok_ || !Flush() || ::fsync(fd_) != 0) {
     Discard();
-    return false;
+    return NewFileResult::Failed;
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 || std::rename(tmp_.c_str(), target_.c_str()) != 0) {
+  const bool closed = ::close(fd) == 0;
+  const int moved = !closed   ? -1
+                    : replace ? std::rename(tmp_.c_str(), target_.c_str())
+                              : RenameNoReplace(tmp_.c_str(), target_.c_str());
+  if (moved != 0) {
+    const bool exists = closed && !replace && errno == EEXIST;
     ok_ = false;
     ::unlink(tmp_.c_str());
-    return false;
+    tmp_.clear();
+    return exists ? NewFileResult::Exists : NewFileResult::Failed;
   }
   ok_ = false;  // done: nothing more may be written
   tmp_.clear();
@@ -111,7 +139,7 @@ bool AtomicFileWriter::Commit() {
     ::fsync(dirFd);
     ::close(dirFd);
   }
-  return true;
+  return NewFileResult::Written;
 }
 
 std::optional<std::uint64_t> AtomicFileWriter::WriteFrom(const std::filesystem::path& from,
@@ -134,6 +162,13 @@ std::optional<std::uint64_t> AtomicFileWriter::WriteFrom(const std::filesystem::
   ::close(in);
   if (!readOk || !ok_) return std::nullopt;
   return copied;
+}
+
+NewFileResult WriteNewFileAtomic(const std::filesystem::path& path,
+                                 std::span<const std::uint8_t> bytes) {
+  AtomicFileWriter out(path);
+  if (!out.Write(bytes)) return NewFileResult::Failed;
+  return out.CommitNew();
 }
 
 bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -22,6 +22,14 @@ std::optional<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::pat
 // and no temporary file is left behind.
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// How writing a file that must not replace another ended.
+enum class NewFileResult { Written, Exists, Failed };
+
+// Like WriteFileAtomic, but never replaces a file: when `path` is taken, also by a file that
+// turned up while the bytes were written, nothing is written and the result is Exists.
+NewFileResult WriteNewFileAtomic(const std::filesystem::path& path,
+                                 std::span<const std::uint8_t> bytes);
+
 // Copies `from` to `to` through a temporary file beside `to`. False when anything failed, and
 // then `to` is as it was.
 bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -47,8 +55,11 @@ class AtomicFileWriter {
   std::optional<std::uint64_t> WriteFrom(const std::filesystem::path& from,
                                          std::uint64_t maxBytes = UINT64_MAX);
   bool Commit();
+  // Like Commit, but the target is only created, never replaced.
+  NewFileResult CommitNew();
 
  private:
+  NewFileResult Publish(bool replace);
   bool Flush();
   void Discard();
 

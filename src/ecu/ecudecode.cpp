@@ -8,17 +8,20 @@
 
 namespace orv {
 
-std::string AskVIN(Exchange& exchange) {
-  const std::optional<IdentificationTextBytes> bytes = AskIdentificationText(exchange);
-  if (!bytes) return {};
+std::string VINText(const IdentificationTextBytes& bytes) {
   bool allFF = true;
-  for (std::uint8_t b : *bytes)
+  for (std::uint8_t b : bytes)
     if (b != 0xFF) allFF = false;
   if (allFF) return std::string(Msg(msgNotProgrammed));
   std::string text;
-  for (std::size_t i = 0; i < bytes->size() && (*bytes)[i] != 0; ++i)
-    text += static_cast<char>((*bytes)[i]);
+  for (std::size_t i = 0; i < bytes.size() && bytes[i] != 0; ++i)
+    text += static_cast<char>(bytes[i]);
   return text;
+}
+
+std::string AskVIN(Exchange& exchange) {
+  const std::optional<IdentificationTextBytes> bytes = AskIdentificationText(exchange);
+  return bytes ? VINText(*bytes) : std::string();
 }
 
 namespace {

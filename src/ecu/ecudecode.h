@@ -4,13 +4,18 @@
 
 #include <string>
 
+#include "ecu/ecucommands.h"
+
 namespace orv {
 
 class Exchange;
 
+// The identification text the ECU's 32 bytes hold: "Not programmed" when all are 0xFF,
+// otherwise the bytes up to the first zero byte (0xFF bytes kept as characters).
+std::string VINText(const IdentificationTextBytes& bytes);
+
 // Asks the ECU for its 32-byte identification text (no link-lost window on failure).
-// Empty when the request fails; "Not programmed" when all 32 bytes are 0xFF; otherwise the
-// bytes up to the first zero byte (at most 32 characters, 0xFF bytes kept as characters).
+// Empty when the request fails, else VINText of the bytes.
 std::string AskVIN(Exchange& exchange);
 
 struct HoursMinutes {

@@ -163,5 +163,25 @@ TEST_F(AtomicFileTest, CopyKeepsTheTargetWhenTheSourceCannotBeRead) {
   EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"backup", "new"}));
 }
 
+// A new file never takes the place of another: a name that is taken, by a file or a folder,
+// is left as it was and says so, and no temporary file stays behind.
+TEST_F(AtomicFileTest, NewFileIsNeverWrittenOverAnother) {
+  Put(dir_.path() / "taken", "keep");
+  fs::create_directory(dir_.path() / "folder");
+  struct Case {
+    const char* name;
+    NewFileResult result;
+  };
+  for (const Case& c :
+       {Case{"free", NewFileResult::Written}, Case{"taken", NewFileResult::Exists},
+        Case{"folder", NewFileResult::Exists}, Case{"missing/free", NewFileResult::Failed}}) {
+    EXPECT_EQ(WriteNewFileAtomic(dir_.path() / c.name, ToBytes("new")), c.result) << c.name;
+  }
+  EXPECT_EQ(Contents(dir_.path() / "free"), "new");
+  EXPECT_EQ(Contents(dir_.path() / "taken"), "keep");
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "folder"));
+  EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"folder", "free", "taken"}));
+}
+
 }  // namespace
 }  // namespace orv
