@@ -32,20 +32,23 @@ inline int MsLeft(SimClock::time_point deadline) {
 // The simulator as a child process; stopped with SIGTERM when the test ends.
 class SimProcess {
  public:
-  explicit SimProcess(const std::vector<std::string>& args) {
+  explicit SimProcess(const std::vector<std::string>& args) : SimProcess(ECU_SIM_PATH, args) {}
+  // Another of the project's programs that prints a line when it is ready (orv-hub).
+  SimProcess(const std::string& program, const std::vector<std::string>& args) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> all = {ECU_SIM_PATH};
+    std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)
       argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, ECU_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+      pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     stdout_ = out[0];
@@ -89,6 +92,7 @@ class SimProcess {
     }
     return -1;
   }
+  pid_t Pid() const { return pid_; }
   int Terminate() {
     kill(pid_, SIGTERM);
     return WaitExit();

@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "link/exchange.h"
 #include "link/portdriver.h"
+#include "link/remoteserver.h"
 #include "lists/paramlist.h"
 
 namespace orv {
@@ -25,6 +26,8 @@ class Session {
   AppFolders folders;
   // The serial port driver; none when the program runs without a link to the ECU.
   std::unique_ptr<PortDriver> port;
+  // The communication server, when the user chose "Network"; requests go there while active.
+  RemoteServer bridge;
   // The one request/reply exchange with the ECU and its state.
   Exchange exchange{services.boxes};
   // The parameter list last loaded for the connected ECU (measurement, input setup, errors).

@@ -53,18 +53,17 @@ bool Exchange::ComSendReceive(int requestLength, unsigned count, std::uint8_t ex
     statusPosition = 0;
 
   bool lastNoReply = false;
+  const auto total = static_cast<std::uint32_t>(count + kRequestSize);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     request[checksumAt] = Checksum8(request.data(), checksumAt);
-    // The late end of an earlier reply would otherwise be read as the start of this one, and
-    // every attempt after it would read out of step.
-    if (port_ != nullptr) port_->DiscardInput();
-    const std::uint32_t written =
-        port_ != nullptr ? port_->SendData(request.data(), kRequestSize) : 0;
-    if (written == 0) {
+    // Bytes of an earlier reply must not pass for this one.
+    std::fill(reply.begin(), reply.end(), std::uint8_t{0});
+    const std::optional<std::uint32_t> got = SendAndRead(total);
+    if (!got) {
       ReportTransferFailure();
       return false;
     }
-    const Attempt result = TryOnce(count, expectedStatus, statusPosition);
+    const Attempt result = Judge(*got, count, expectedStatus, statusPosition);
     if (result == Attempt::Good) {
       if (LinkLostShown) {
         ResendChannels = true;
@@ -87,16 +86,47 @@ bool Exchange::ComSendReceive(int requestLength, unsigned count, std::uint8_t ex
   return false;
 }
 
-Exchange::Attempt Exchange::TryOnce(unsigned count, std::uint8_t expectedStatus,
-                                    int statusPosition) {
-  const std::size_t total = count + kRequestSize;
-  // Bytes of an earlier reply must not pass for this one.
-  std::fill(reply.begin(), reply.end(), std::uint8_t{0});
+std::uint32_t FirstByteMs(std::uint32_t total, std::uint32_t inputTimeoutMs) {
+  return (total >> 1) + 5 + inputTimeoutMs;
+}
+
+std::uint32_t ServerReplyMs(std::uint32_t total, std::uint32_t inputTimeoutMs) {
+  // 10 bits a byte at 38400 baud, for the request and for echo and answer, rounded up.
+  const std::uint32_t lineMs = ((kRequestSize + total) * 10 * 1000 + 38399) / 38400;
+  return FirstByteMs(total, inputTimeoutMs) + lineMs;
+}
+
+std::optional<std::uint32_t> SerialRoundTrip(PortDriver& port,
+                                             std::span<const std::uint8_t, kRequestSize> request,
+                                             std::uint8_t* reply, std::uint32_t total) {
+  // The late end of an earlier reply would otherwise be read as the start of this one, and
+  // every attempt after it would read out of step.
+  port.DiscardInput();
+  if (port.SendData(request.data(), kRequestSize) == 0) return std::nullopt;
   // The reply may start as late as the line needs for echo and answer, plus the time-out.
-  const std::uint32_t firstByteMs =
-      ((static_cast<std::uint32_t>(total)) >> 1) + 5 + port_->InputTimeout();
-  const std::uint32_t got =
-      port_->ReadReply(reply.data(), static_cast<std::uint32_t>(total), firstByteMs);
+  return port.ReadReply(reply, total, FirstByteMs(total, port.InputTimeout()));
+}
+
+std::optional<std::uint32_t> Exchange::SendAndRead(std::uint32_t total) {
+  if (bridge_ != nullptr && bridge_->Active()) {
+    const ServerBridge::Result r =
+        bridge_->Transact(request, reply, ServerReplyMs(total, bridge_->InputTimeout()));
+    if (r.outcome == ServerBridge::Outcome::PostFailed) return std::nullopt;
+    if (r.outcome == ServerBridge::Outcome::TimedOut) return 0u;
+    const auto got = std::min<std::uint32_t>(r.count, static_cast<std::uint32_t>(reply.size()));
+    // A late reply to an earlier request (one whose wait ran out) is not this one's: with the
+    // buffer cleared its status cannot match, so the attempt fails.
+    if (got >= kRequestSize && !std::equal(request.begin(), request.end(), reply.begin()))
+      std::fill(reply.begin(), reply.end(), std::uint8_t{0});
+    return got;
+  }
+  if (port_ == nullptr) return std::nullopt;
+  return SerialRoundTrip(*port_, request, reply.data(), total);
+}
+
+Exchange::Attempt Exchange::Judge(std::uint32_t got, unsigned count, std::uint8_t expectedStatus,
+                                  int statusPosition) {
+  const std::size_t total = count + kRequestSize;
   if (got == 0 || got == kRequestSize) return Attempt::NoReply;
 
   const std::uint8_t status = reply[kRequestSize + static_cast<std::size_t>(statusPosition)];

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,41 @@ inline constexpr std::size_t kRequestSize = 6;
 inline constexpr std::size_t kReplyBufferSize = 256;
 inline constexpr int kMaxAttempts = 20;
 
+// The communication server as the exchange sees it: while it is active every request goes to it
+// instead of the serial port.
+class ServerBridge {
+ public:
+  enum class Outcome {
+    Replied,     // the server completed the block; `count` reply bytes were copied
+    PostFailed,  // the server could not be told: it is gone
+    TimedOut,    // no completed reply within the time
+  };
+  struct Result {
+    Outcome outcome = Outcome::TimedOut;
+    std::uint32_t count = 0;
+  };
+  virtual ~ServerBridge() = default;
+  virtual bool Active() const = 0;
+  // The user's input time-out; the server's line is read with it too.
+  virtual std::uint32_t InputTimeout() const = 0;
+  // Hands over the six request bytes and copies the reply (at most reply.size() bytes of it).
+  // Gives up once `replyWithinMs` have passed.
+  virtual Result Transact(std::span<const std::uint8_t, kRequestSize> request,
+                          std::span<std::uint8_t> reply, std::uint32_t replyWithinMs) = 0;
+};
+
+// How long the first byte of a reply of `total` bytes (echo included) may take: the line's time
+// for echo and answer, plus the input time-out.
+std::uint32_t FirstByteMs(std::uint32_t total, std::uint32_t inputTimeoutMs);
+// The longest a server may take for a reply of `total` bytes: the first byte's time as on the
+// serial line, plus the time request and reply need on the line.
+std::uint32_t ServerReplyMs(std::uint32_t total, std::uint32_t inputTimeoutMs);
+// One request on the serial line and its reply read back, timed as the exchange times it: the
+// bytes read (at most `total`), or nothing when the request could not be written.
+std::optional<std::uint32_t> SerialRoundTrip(PortDriver& port,
+                                             std::span<const std::uint8_t, kRequestSize> request,
+                                             std::uint8_t* reply, std::uint32_t total);
+
 // Sum of the bytes, modulo 256.
 std::uint8_t Checksum8(const std::uint8_t* bytes, std::size_t n);
 // The catalogue text for an ECU error byte; empty for a byte that is not an error code.
@@ -43,6 +80,8 @@ class Exchange {
   void SetPort(PortDriver* port) { port_ = port; }
   PortDriver* Port() const { return port_; }
   void SetLinkLostView(LinkLostView* view) { linkLostView_ = view; }
+  // While the bridge is active, requests go to the communication server.
+  void SetBridge(ServerBridge* bridge) { bridge_ = bridge; }
 
   // Sends the request (its checksum written at requestLength - 1) and reads the reply, up to
   // twenty attempts. True when a reply with the expected status and a good checksum arrived.
@@ -85,12 +124,15 @@ class Exchange {
 
  private:
   enum class Attempt { Good, NoReply, Failed };
-  Attempt TryOnce(unsigned count, std::uint8_t expectedStatus, int statusPosition);
+  // Sends the request and reads the reply; nothing when it could not be sent at all.
+  std::optional<std::uint32_t> SendAndRead(std::uint32_t total);
+  Attempt Judge(std::uint32_t got, unsigned count, std::uint8_t expectedStatus, int statusPosition);
   void ReportTransferFailure();
 
   MessageBoxes& boxes_;
   PortDriver* port_ = nullptr;
   LinkLostView* linkLostView_ = nullptr;
+  ServerBridge* bridge_ = nullptr;
   bool holding_ = false;
   bool transferFailed_ = false;
 };

@@ -119,6 +119,7 @@ LineAnswer EcuModel::Exchange(std::span<const std::uint8_t> request) {
   if (Vanished()) return {};
   ++sinceFaults_;
   if (faults_.dropReplies) return {};
+  if (faults_.dropEvery > 0 && sinceFaults_ % faults_.dropEvery == 0) return {};
   LineAnswer answer;
   answer.echo = true;
   if (faults_.echoOnly) return answer;

@@ -74,6 +74,9 @@ struct Faults {
   // After this many requests (counted from SetFaults) the ECU is gone for good: no echo, no
   // reply. 0: never.
   std::uint32_t vanishAfter = 0;
+  // Every N-th request (counted from SetFaults) gets nothing back, not even the echo: a reply
+  // lost now and then. 0: never.
+  std::uint32_t dropEvery = 0;
 };
 
 // What comes back on the line for one request.

@@ -32,6 +32,7 @@ std::string SimUsage() {
          "  --block-version N   block (software) version in the identification (default 520)\n"
          "  --no-vin            identification text not programmed (32 bytes 0xFF)\n"
          "  --drop              answer nothing, not even the echo\n"
+         "  --drop-every N      answer nothing to every N-th request (N >= 2)\n"
          "  --echo-only         echo the request, answer nothing after it\n"
          "  --bad-checksum      corrupt the checksum byte of every reply\n"
          "  --error-byte HEX    answer every request with this error byte (e.g. 3F)\n"
@@ -63,6 +64,10 @@ std::string ParseSimOptions(const std::vector<std::string>& args, SimOptions& ou
       out.ecu.vinProgrammed = false;
     } else if (a == "--drop") {
       out.faults.dropReplies = true;
+    } else if (a == "--drop-every") {
+      if (!value(v) || !ParseNumber(v, 10, UINT32_MAX, n) || n < 2)
+        return "--drop-every needs a number of requests, at least 2";
+      out.faults.dropEvery = static_cast<std::uint32_t>(n);
     } else if (a == "--echo-only") {
       out.faults.echoOnly = true;
     } else if (a == "--bad-checksum") {

@@ -1,0 +1,131 @@
+#include "link/sharedblock.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+namespace orv {
+
+namespace {
+
+// The lock bytes lie past anything a reply can fill.
+constexpr off_t kTurnByte = kSharedBlockSize - 2;
+constexpr off_t kPenByte = kSharedBlockSize - 1;
+
+bool SetLock(int fd, off_t byte, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+}  // namespace
+
+std::filesystem::path HubSocketPath(const char* runtimeDir) {
+  std::filesystem::path dir = "/tmp";
+  if (runtimeDir != nullptr && runtimeDir[0] == '/') dir = runtimeDir;
+  return dir / kHubSocketName;
+}
+
+std::string EncodeHubMessage(std::string_view name, std::uint32_t wParam, std::uint32_t lParam) {
+  std::string out(name);
+  out.push_back('\0');
+  for (std::uint32_t v : {wParam, lParam}) {
+    for (int i = 0; i < 4; ++i)
+      out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  return out;
+}
+
+std::optional<HubMessage> DecodeHubMessage(std::span<const std::uint8_t> bytes) {
+  std::size_t end = 0;
+  while (end < bytes.size() && bytes[end] != 0)
+    ++end;
+  // The name, its 0 byte and exactly two parameters.
+  if (end == 0 || bytes.size() != end + 1 + 8) return std::nullopt;
+  HubMessage m;
+  m.name.assign(reinterpret_cast<const char*>(bytes.data()), end);
+  auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+      v |= static_cast<std::uint32_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
+    return v;
+  };
+  m.wParam = u32(end + 1);
+  m.lParam = u32(end + 5);
+  return m;
+}
+
+BlockOpen SharedBlock::Open(const std::string& name) {
+  Close();
+  int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno != EEXIST) return BlockOpen::CreateFailed;
+    fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) return BlockOpen::CreateFailed;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+    // Another user's block could feed us any reply it likes.
+    ::close(fd);
+    return BlockOpen::ConnectFailed;
+  }
+  // Just created here, or by a peer that has not sized it yet.
+  if (st.st_size == 0 && ::ftruncate(fd, static_cast<off_t>(kSharedBlockSize)) == 0)
+    st.st_size = static_cast<off_t>(kSharedBlockSize);
+  // A smaller block would be read past its end.
+  if (st.st_size < static_cast<off_t>(kSharedBlockSize)) {
+    ::close(fd);
+    return BlockOpen::ConnectFailed;
+  }
+  if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+  void* view = ::mmap(nullptr, kSharedBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (view == MAP_FAILED) {
+    ::close(fd);
+    return BlockOpen::ConnectFailed;
+  }
+  fd_ = fd;
+  view_ = static_cast<std::uint8_t*>(view);
+  return BlockOpen::Ok;
+}
+
+void SharedBlock::Close() {
+  if (view_ != nullptr) ::munmap(view_, kSharedBlockSize);
+  view_ = nullptr;
+  // Closing the descriptor also drops any lock still held through it.
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::uint8_t SharedBlock::LoadStatus() const {
+  return std::atomic_ref<std::uint8_t>(view_[kBlockStatus]).load(std::memory_order_acquire);
+}
+
+void SharedBlock::StoreStatus(std::uint8_t status) {
+  std::atomic_ref<std::uint8_t>(view_[kBlockStatus]).store(status, std::memory_order_release);
+}
+
+bool SharedBlock::Acquire(Lock lock, Deadline deadline) {
+  if (fd_ < 0) return false;
+  const off_t byte = lock == Lock::Turn ? kTurnByte : kPenByte;
+  for (;;) {
+    if (SetLock(fd_, byte, F_WRLCK)) return true;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+void SharedBlock::Release(Lock lock) {
+  if (fd_ >= 0) SetLock(fd_, lock == Lock::Turn ? kTurnByte : kPenByte, F_UNLCK);
+}
+
+}  // namespace orv
