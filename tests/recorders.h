@@ -50,6 +50,10 @@ class ScriptedDialogs final : public Dialogs {
     ++printerSetupCalls;
     return printerSetupAnswer;
   }
+  Printer* PrintDialog() override {
+    ++printDialogCalls;
+    return printAnswer;
+  }
   std::optional<std::int32_t> ChooseColor(std::int32_t initial) override {
     colorAsked.push_back(initial);
     if (colorAnswers.empty()) return std::nullopt;
@@ -64,6 +68,8 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<std::int32_t> colorAsked;
   bool printerSetupAnswer = false;
   int printerSetupCalls = 0;
+  Printer* printAnswer = nullptr;  // the printer the print dialog confirms; none = cancel
+  int printDialogCalls = 0;
   struct Asked {
     std::string title;
     std::vector<FileFilter> filters;

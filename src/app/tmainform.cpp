@@ -261,10 +261,6 @@ void TMainForm::BlockShowLoadProfile3DClick() {
 
 void TMainForm::MakeReport() {}
 
-// Recorded data commands; each is opened here once its window exists.
-void TMainForm::PrintGraph() {}
-void TMainForm::FileParamMenuClick() {}
-
 void TMainForm::TimeSetClick() {
   if (!dataLoaded_) return;
   bool confirmed = false;
@@ -276,10 +272,6 @@ void TMainForm::TimeSetClick() {
   RecomputeAndRedraw();
   // The recompute aligns the start to a tick: the cursor lays out on the aligned window.
   if (confirmed) CursorFormRedraw();
-}
-
-void TMainForm::PreviewClick() {
-  if (!dataLoaded_) return;
 }
 
 void TMainForm::PrintSetupClick() {

@@ -13,6 +13,8 @@
 
 namespace orv {
 
+class Printer;
+
 // The four kinds of message box. Every box has a single OK button.
 enum class MsgStyle {
   Error,             // read and write failures, no answer from the ECU
@@ -57,6 +59,9 @@ class Dialogs {
                                                             bool confirmOverwrite = true) = 0;
   // The system's printer setup; true when the user confirmed.
   virtual bool PrinterSetup() = 0;
+  // The print dialog on the printer the printer setup configures: that printer when the user
+  // confirmed, none when cancelled.
+  virtual Printer* PrintDialog() = 0;
   // The colour dialog, starting at `initial` (0x00BBGGRR); empty when cancelled.
   virtual std::optional<std::int32_t> ChooseColor(std::int32_t initial) = 0;
 };

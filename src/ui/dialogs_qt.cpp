@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <QStringList>
 
+#include "ui/printer_qt.h"
 #include "ui/services_qt.h"
 
 namespace orv {
@@ -57,6 +58,13 @@ std::optional<std::int32_t> QtDialogs::ChooseColor(std::int32_t initial) {
   const QColor c = QColorDialog::getColor(start, QApplication::activeWindow());
   if (!c.isValid()) return std::nullopt;
   return static_cast<std::int32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+orv::Printer* QtDialogs::PrintDialog() {
+  QPrintDialog dialog(&Printer(), QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  if (!printerService_) printerService_ = std::make_unique<QtPrinter>(Printer());
+  return printerService_.get();
 }
 
 bool QtDialogs::PrinterSetup() {

@@ -15,6 +15,8 @@ class QPrinter;
 
 namespace orv {
 
+class QtPrinter;
+
 inline QString ToQ(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -64,6 +66,7 @@ class QtDialogs final : public Dialogs {
                                                     const std::filesystem::path& start,
                                                     bool confirmOverwrite = true) override;
   bool PrinterSetup() override;
+  orv::Printer* PrintDialog() override;
   std::optional<std::int32_t> ChooseColor(std::int32_t initial) override;
 
   // The printer that printer setup configures and printing uses.
@@ -71,6 +74,7 @@ class QtDialogs final : public Dialogs {
 
  private:
   std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QtPrinter> printerService_;
 };
 
 }  // namespace orv

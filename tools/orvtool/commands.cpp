@@ -107,7 +107,13 @@ std::string Usage() {
          "  orv-tool grf dump FILE          print a graph set file as JSON\n"
          "  orv-tool dat info FILE          print a data log file's header as JSON\n"
          "  orv-tool dat export FILE [OUT]  write the text export (default: FILE with its last\n"
-         "                                  three characters replaced by \"txt\")\n";
+         "                                  three characters replaced by \"txt\")\n"
+         "  orv-tool dat plot FILE OUT.pdf|OUT.png [--grf SET.grf] [--from S --to S] [--width PX]\n"
+         "                                  draw the recording's chart black on white: a PDF\n"
+         "                                  page as printed (A4 landscape, default margins) or\n"
+         "                                  a PNG picture PX wide (default 1600); with its own\n"
+         "                                  graph set or SET.grf, over the whole recording or\n"
+         "                                  from S to S seconds\n";
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -3,8 +3,11 @@
 #include <iostream>
 
 #include "orvtool/commands.h"
+#include "orvtool/plot.h"
+#include "orvtool/plot_qt.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (orv::tool::IsPlotCommand(args)) return orv::tool::RunPlot(args, std::cerr);
   return orv::tool::Run(args, std::cout, std::cerr);
 }

@@ -1,0 +1,141 @@
+#include "analysis/printlayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "common/catalogue.h"
+
+namespace orv {
+
+namespace {
+
+// Texts of the refusals. The page setup and the printer are named so the user knows where to
+// change something.
+UserMessage NoRoomMessage(const ChartPage& chart, std::string_view caption) {
+  return {"The margins (left " + std::to_string(chart.marginLeftMm) + " mm, top " +
+              std::to_string(chart.marginTopMm) +
+              " mm) leave no room for the chart on this page. Set smaller margins in the page "
+              "setup.",
+          std::string(caption), MsgStyle::Warning};
+}
+
+UserMessage NoChartMessage(std::string_view caption) {
+  return {"The chart has no size to print. Make the main window larger and try again.",
+          std::string(caption), MsgStyle::Warning};
+}
+
+UserMessage NoPageMessage() {
+  return {"The printer reports no printable page. Check the printer setup.",
+          std::string(Msg(msgHintPrint)), MsgStyle::Error};
+}
+
+// The whole fit for given offsets and room; refuses a scale that is not a positive finite
+// number, and offsets or scales that a float cannot carry.
+PageFit Fit(const ChartPage& chart, double offsetX, double offsetY, double roomX, double roomY,
+            std::string_view caption) {
+  PageFit fit;
+  const double chartWidth = static_cast<double>(chart.plotRight) + 20.0;
+  const double chartHeight = chart.imageHeight;
+  if (chartWidth <= 0.0 || chartHeight <= 0.0) {
+    fit.refusal = NoChartMessage(caption);
+    return fit;
+  }
+  const double scaleX = roomX / chartWidth;
+  const double scaleY = roomY / chartHeight;
+  constexpr double kLimit = kChartCoordLimit;
+  const auto usable = [&](double scale) {
+    return std::isfinite(scale) && scale > 0.0 && scale<kLimit&& static_cast<float>(scale)> 0.0f;
+  };
+  if (!usable(scaleX) || !usable(scaleY) || chart.marginLeftMm < 0 || chart.marginTopMm < 0 ||
+      offsetX >= kLimit || offsetY >= kLimit) {
+    fit.refusal = NoRoomMessage(chart, caption);
+    return fit;
+  }
+  fit.transform = PageTransform{static_cast<float>(scaleX), static_cast<float>(scaleY),
+                                static_cast<float>(offsetX), static_cast<float>(offsetY)};
+  return fit;
+}
+
+}  // namespace
+
+double MarginOffset(int mm, int dpi) {
+  const std::int64_t dots = static_cast<std::int64_t>(mm) * dpi;
+  return std::trunc(static_cast<double>(dots) * kInchPerMm);
+}
+
+PageFit PrintFit(const ChartPage& chart, int dpiX, int dpiY, int pageWidth, int pageHeight) {
+  if (dpiX <= 0 || dpiY <= 0 || pageWidth <= 0 || pageHeight <= 0) {
+    PageFit fit;
+    fit.refusal = NoPageMessage();
+    return fit;
+  }
+  const double offsetX = MarginOffset(chart.marginLeftMm, dpiX);
+  const double offsetY = MarginOffset(chart.marginTopMm, dpiY);
+  return Fit(chart, offsetX, offsetY, pageWidth - offsetX, pageHeight - offsetY, Msg(msgHintPrint));
+}
+
+PageFit PreviewFit(const ChartPage& chart, int imageWidth, int imageHeight) {
+  const double offsetX = MarginOffset(chart.marginLeftMm, kPreviewDpi);
+  const double offsetY = MarginOffset(chart.marginTopMm, kPreviewDpi);
+  PageFit fit = Fit(chart, offsetX, offsetY, imageWidth, imageHeight, Msg(msgTitlePreview));
+  // The preview does not take the margins off its room, but a margin that starts the chart
+  // beyond the image leaves nothing to look at.
+  if (fit && (offsetX >= imageWidth || offsetY >= imageHeight)) {
+    fit.transform.reset();
+    fit.refusal = NoRoomMessage(chart, Msg(msgTitlePreview));
+  }
+  return fit;
+}
+
+ChartPage PageOf(const ChartLayout& layout, int marginLeftMm, int marginTopMm) {
+  return {layout.PlotRight, layout.BoxHeight, marginLeftMm, marginTopMm};
+}
+
+std::optional<UserMessage> PrintChart(Printer& printer, const RecordedData& data,
+                                      const ChartLayout& layout, const ChartStyle& style,
+                                      int marginLeftMm, int marginTopMm) {
+  const PageFit fit = PrintFit(PageOf(layout, marginLeftMm, marginTopMm), printer.DpiX(),
+                               printer.DpiY(), printer.PageWidth(), printer.PageHeight());
+  if (!fit) return fit.refusal;
+  Canvas* canvas = printer.BeginDoc(kPrintJobTitle);
+  if (!canvas) {
+    return UserMessage{
+        "The printer could not start printing. Check that it is connected and "
+        "ready, or choose another printer.",
+        std::string(Msg(msgHintPrint)), MsgStyle::Error};
+  }
+  const PageTransform& t = *fit.transform;
+  Draw(*canvas, kTargetPrinter, t.ScaleX, t.ScaleY, t.OffsetX, t.OffsetY, data, layout, style);
+  if (!printer.EndDoc()) {
+    return UserMessage{
+        "The printer could not finish the document; the printout may be missing "
+        "or incomplete.",
+        std::string(Msg(msgHintPrint)), MsgStyle::Error};
+  }
+  return std::nullopt;
+}
+
+SketchRect PageSketch(const SketchRect& sheet, int marginLeftMm, int marginTopMm) {
+  const int left = std::clamp(marginLeftMm, 0, kMaxMarginMm);
+  const int top = std::clamp(marginTopMm, 0, kMaxMarginMm);
+  return {sheet.left + left, sheet.top + top, std::max(sheet.width - left - 1, 0),
+          std::max(sheet.height - top - 1, 0)};
+}
+
+std::optional<int> ParseMarginField(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(' ');
+  const std::string_view digits = text.substr(first, last - first + 1);
+  if (digits.empty() || digits.size() > 2) return std::nullopt;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace orv
