@@ -277,6 +277,11 @@ constexpr Entry kEntries[] = {
     {msgLp3dNotSupported, "This R5-CU does not support 3D load profile."},
     // Owner line of the about box
     {msgOwnerLine, "Copyright (C) HalvoDadidu. All rights reserved."},
+    // The program's own texts
+    {msgRecoverTitle, "Save the interrupted recording"},
+    {msgRecoverFound,
+     "A recording started %s was not ended: %d samples, about %s s. Choose a name to save it; "
+     "Cancel keeps it until the next Start."},
 };
 
 constexpr bool RowsFollowKeys() {

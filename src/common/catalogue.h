@@ -247,6 +247,9 @@ enum MsgKey : int {
   msgLp3dNotSupported,
   // Owner line of the about box
   msgOwnerLine,
+  // The program's own texts, kept behind the inherited ones so that those keep their numbers
+  msgRecoverTitle,
+  msgRecoverFound,
   kMsgKeyCount
 };
 

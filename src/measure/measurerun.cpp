@@ -185,11 +185,15 @@ bool MeasureRun::AppendSample() {
   return WriteAll(tempFd_, bytes.data(), 2 * channels_.size()) && ::fdatasync(tempFd_) == 0;
 }
 
-bool MeasureRun::StartRecording() {
+bool MeasureRun::StartRecording(const RecordingJournal& about) {
   if (Recording()) return false;
+  // The old samples go first: a journal must never stand beside samples of another recording.
   const int fd = ::open(tempFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   tempFd_ = fd;
+  RecordingJournal journal = about;
+  journal.channels = channels_;
+  WriteRecordingJournal(tempFile_, journal);
   elapsed_ = 0.0;
   sampleCount_ = 0;
   return true;
@@ -202,6 +206,7 @@ bool MeasureRun::StopRecording() {
 }
 
 void MeasureRun::ClearRecording() {
+  RemoveRecordingJournal(tempFile_);
   elapsed_ = 0.0;
   sampleCount_ = 0;
 }

@@ -18,6 +18,7 @@
 #include "base/clock.h"
 #include "common/settings.h"
 #include "lists/paramlist.h"
+#include "measure/recordingjournal.h"
 
 namespace orv {
 
@@ -98,13 +99,17 @@ class MeasureRun {
   // One timer tick. `units` picks the shown values' unit system; `logLimitMinutes` 0 is none.
   Tick OnTick(int units, int logLimitMinutes);
 
-  // Starts a recording (live mode only): creates or empties the temporary file. False when the
-  // run is already recording or the file cannot be created (the run stays live then).
-  bool StartRecording();
+  // Starts a recording (live mode only): creates or empties the temporary file, then writes the
+  // recording's journal beside it from `about` with this run's channels, so that a recording
+  // the program never ends can still be saved later. False when the run is already recording
+  // or the file cannot be created (the run stays live then); a journal that cannot be written
+  // does not stop the recording.
+  bool StartRecording(const RecordingJournal& about = {});
   // Ends a recording: closes the temporary file, keeping the sample count and elapsed time for
   // the data log writer. False when the run was not recording.
   bool StopRecording();
-  // After the save (or its cancellation): elapsed and sample count back to 0.
+  // After the save (or its cancellation): elapsed and sample count back to 0, and the journal
+  // removed, as the recording has ended.
   void ClearRecording();
   bool Recording() const { return tempFd_ >= 0; }
 

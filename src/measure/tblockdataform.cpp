@@ -77,6 +77,7 @@ void TBlockDataForm::FormShow() {
 
   if (!GetLSTDat(program_.exchange, program_.folders, s, program_.services.boxes,
                  program_.paramList)) {
+    OfferInterruptedRecording(false);
     // The first tick tells the user and closes the window.
     noCommunication_ = true;
     openFailed_ = true;
@@ -85,6 +86,7 @@ void TBlockDataForm::FormShow() {
     return;
   }
 
+  OfferInterruptedRecording(true);
   MakeRun();
   ShowLiveButtons();
   dataTimer_->setInterval(MeasureTimerIntervalMs(s));
@@ -107,9 +109,13 @@ void TBlockDataForm::MakeRun() {
   const auto n = static_cast<std::size_t>(
       std::clamp(program_.settings.channelCount, 1, static_cast<int>(kListSlots)));
   const auto& all = program_.paramList.channels;
-  run_ = std::make_unique<MeasureRun>(
-      program_.exchange, std::vector<TDataClass>(all.begin(), all.begin() + n),
-      program_.paramList.LimitAddress, program_.folders.userDir / "temp.dat");
+  run_ = std::make_unique<MeasureRun>(program_.exchange,
+                                      std::vector<TDataClass>(all.begin(), all.begin() + n),
+                                      program_.paramList.LimitAddress, TempFilePath());
+}
+
+std::filesystem::path TBlockDataForm::TempFilePath() const {
+  return program_.folders.userDir / "temp.dat";
 }
 
 void TBlockDataForm::SetChan() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "measure/measurerun.h"
 
@@ -95,8 +96,15 @@ class TBlockDataForm : public QDialog {
   // ticks go on feeding the live view and the live buffer during the save. `failed` first
   // reports the file the disk took no more of.
   void FinishRecordingAfterTick(bool failed);
-  // The save dialog with the proposed name; the chosen name with ".dat" when it has none.
-  std::optional<std::filesystem::path> AskSaveName();
+  // The save dialog with the proposed name (by the naming setting, dated `when`, else now); the
+  // chosen name with ".dat" when it has none.
+  std::optional<std::filesystem::path> AskSaveName(std::string_view title = {},
+                                                   const LocalDateTime* when = nullptr);
+  // A recording the program did not end (it crashed, was killed, lost its power) is offered for
+  // saving with the save dialog; declining keeps it until the next Start. The ECU's own fields
+  // are asked only when `ecuAnswers`, else left empty.
+  void OfferInterruptedRecording(bool ecuAnswers);
+  std::filesystem::path TempFilePath() const;
   DataLogInfoSource InfoSource(double elapsedSeconds) const;
   // Copies the saved data file to "<name>.sav"; a failure is reported.
   bool WriteSavCopy(const std::filesystem::path& dataFile);

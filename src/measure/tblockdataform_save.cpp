@@ -29,7 +29,15 @@ constexpr const char* kBackupSuffix = ".sav";
 void TBlockDataForm::DataStartClick() {
   // A recording that waits for its save dialog keeps the temporary file until then.
   if (!run_ || run_->Recording() || saveDue_) return;
-  if (!run_->StartRecording()) {
+  const ParamList& list = program_.paramList;
+  RecordingJournal journal;
+  journal.blockVersion = list.blockVersion;
+  journal.listKey = list.key;
+  journal.sampleIntervalMs = static_cast<std::uint32_t>(SampleRateMs(program_.settings));
+  journal.start = program_.services.clock.Now();
+  journal.errors.assign(list.errors.begin(), list.errors.end());
+  journal.graphSet = list.graphSet;
+  if (!run_->StartRecording(journal)) {
     CreateFileFailedMessage(run_->TempFile(), Msg(msgErrRecord)).ShowOn(program_.services.boxes);
     ShowLiveButtons();
     return;
@@ -74,13 +82,14 @@ bool TBlockDataForm::WriteSavCopy(const std::filesystem::path& dataFile) {
   return false;
 }
 
-std::optional<std::filesystem::path> TBlockDataForm::AskSaveName() {
+std::optional<std::filesystem::path> TBlockDataForm::AskSaveName(std::string_view title,
+                                                                 const LocalDateTime* when) {
   Settings& s = program_.settings;
   const std::string proposal =
-      ProposeFileName(s, program_.services.clock.Now(), LocaleShortMonthNames());
+      ProposeFileName(s, when ? *when : program_.services.clock.Now(), LocaleShortMonthNames());
   const std::vector<FileFilter> filters = {{std::string(Msg(msgLblDataLogFile)), "*.dat"}};
   std::optional<std::filesystem::path> name =
-      program_.services.dialogs.SaveFileName("", filters, Cp1252ToUtf8(proposal));
+      program_.services.dialogs.SaveFileName(title, filters, Cp1252ToUtf8(proposal));
   if (!name) return std::nullopt;
   if (!name->has_extension()) *name += kDataExtension;
   s.lastFileName = Utf8ToCp1252(name->string());

@@ -111,7 +111,8 @@ TEST(CatalogueTest, RepresentativeTexts) {
   for (const Case& c : cases) {
     EXPECT_EQ(Msg(c.key), c.text) << "key " << static_cast<int>(c.key);
   }
-  EXPECT_EQ(msgOwnerLine + 1, kMsgKeyCount);
+  // The program's own texts follow the inherited ones.
+  EXPECT_EQ(msgOwnerLine + 1, msgRecoverTitle);
 }
 
 TEST(CatalogueTest, TemplatesFormat) {
