@@ -1,13 +1,19 @@
 // Printing the chart from the main window: through the print dialog of the Dialogs service onto
 // a PDF printer, checked with poppler's pdfinfo and pdftotext.
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "analysis/tpreviewform.h"
 #include "app/tmainform.h"
 #include "gui_fixture.h"
 #include "measure/datalog_fixture.h"
@@ -148,6 +154,45 @@ TEST_F(MainFormPrintTest, APrinterThatCannotStartIsReported) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_NE(boxes.boxes[0].body.find("could not start"), std::string::npos);
   EXPECT_EQ(boxes.boxes[0].style, MsgStyle::Error);
+}
+
+// What a user does in the modal window the next command opens, if it opens one.
+void InModal(std::function<void(QWidget&)> act) {
+  QTimer::singleShot(0, [act] {
+    if (QWidget* modal = QApplication::activeModalWidget()) act(*modal);
+  });
+}
+
+TEST_F(MainFormPrintTest, PageSetupChangesTheMarginsThatPrintingUses) {
+  OpenRecording();
+  InModal([](QWidget& dialog) {
+    EXPECT_EQ(dialog.objectName(), "PageSetup");
+    test::Find<QLineEdit>(&dialog, "MaskEdit1")->setText("33");
+    test::Find<QPushButton>(&dialog, "BitBtn2")->click();  // Cancel keeps what was typed
+  });
+  form->FileParamMenuClick();
+  EXPECT_EQ(program->settings.marginLeftMm, 33);
+}
+
+TEST_F(MainFormPrintTest, PreviewShowsTheChartAndOnlyWithARecording) {
+  bool seen = false;
+  InModal([&seen](QWidget&) { seen = true; });
+  form->PreviewClick();  // nothing to show: no window
+  QApplication::processEvents();
+  EXPECT_FALSE(seen);
+
+  OpenRecording();
+  bool drawn = false;
+  InModal([&drawn](QWidget& window) {
+    auto* preview = qobject_cast<TPreviewForm*>(&window);
+    ASSERT_NE(preview, nullptr);
+    preview->PreviewDraw();
+    drawn = preview->Drawn();
+    test::Find<QPushButton>(&window, "CloseBtn")->click();
+  });
+  form->PreviewClick();
+  EXPECT_TRUE(drawn);
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -38,6 +39,11 @@ std::unique_ptr<QGuiApplication> StartOffscreen() {
   static char arg1[] = "-platform";
   static char arg2[] = "offscreen";
   static char* argv[] = {arg0, arg1, arg2, nullptr};
+  // The toolkit's own notes (a missing runtime folder, say) are not the tool's output: stderr
+  // carries only the tool's one line.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 
