@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "app/commandline.h"
 #include "app/program.h"
 #include "app/tmainform.h"
 #include "common/tsplashform.h"
@@ -11,8 +16,41 @@
 #include "ui/commportdriver_qt.h"
 #include "ui/services_qt.h"
 
+namespace {
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i)
+    args.emplace_back(argv[i]);
+  return args;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The version and the usage are printed before the toolkit starts, so no display is needed.
+  const orv::CommandLine early = orv::ParseCommandLine(Arguments(argc, argv));
+  if (early.action == orv::CommandLine::Action::Version) {
+    std::printf("%s\n", orv::VersionText(orv::VerInfo("/proc/self/exe")).c_str());
+    return 0;
+  }
+  if (early.action == orv::CommandLine::Action::Help) {
+    std::fputs(orv::UsageText("vna-orv").c_str(), stdout);
+    return 0;
+  }
+
+  auto refuse = [](const orv::CommandLine& line) {
+    std::fprintf(stderr, "vna-orv: %s\n%s", line.problem.c_str(),
+                 orv::UsageText("vna-orv").c_str());
+    return 2;
+  };
+  if (early.action == orv::CommandLine::Action::Wrong && !early.maybeToolkitOption)
+    return refuse(early);
+
   QApplication app(argc, argv);
+  // The toolkit has taken its own options out now.
+  const orv::CommandLine line = orv::ParseCommandLine(Arguments(argc, argv));
+  if (line.action == orv::CommandLine::Action::Wrong) return refuse(line);
   try {
     orv::TSplashForm splash;
     splash.show();
@@ -38,6 +76,11 @@ int main(int argc, char** argv) {
     orv::TMainForm mainForm(program);
     splash.close();
     mainForm.showMaximized();
+    if (!line.file.empty()) {
+      // Opened once the window is up, so that its messages have a window to stand on.
+      const std::filesystem::path file = std::filesystem::absolute(line.file);
+      QTimer::singleShot(0, &mainForm, [&mainForm, file] { mainForm.OpenDataFile(file); });
+    }
     return QApplication::exec();
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, "VNA-ORV", QString::fromUtf8(e.what()));

@@ -100,7 +100,8 @@ void TMainForm::FormCreate() {
   cursorWindowOpen_ = false;
 
   const StartEnvironment& env = program_.env;
-  program_.folders = ResolveFolders(env.workingDir, env.appDataSet ? env.appData.c_str() : nullptr,
+  program_.folders = ResolveFolders(ChooseProgramDir(env.workingDir, program_.verInfo.FilePath()),
+                                    env.appDataSet ? env.appData.c_str() : nullptr,
                                     env.xdgDataHomeSet ? env.xdgDataHome.c_str() : nullptr,
                                     env.homeSet ? env.home.c_str() : nullptr);
   EnsureUserFolders(program_.folders);

@@ -69,6 +69,8 @@ class TMainForm : public QMainWindow {
   void FileRenameMenuClick();
   void FileTxtMakeMenuClick();
   void PrintGraph();
+  // Opens a data log file as the open command does, with its messages (the command line's file).
+  void OpenDataFile(const std::filesystem::path& file);
   void GraphSetMenuClick();
   void SetGraphClick();
   void TimeSetClick();

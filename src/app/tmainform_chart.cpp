@@ -121,8 +121,11 @@ void TMainForm::ShowOpenedRecording() {
 void TMainForm::FileOpenMenuClick() {
   const std::optional<std::filesystem::path> chosen =
       program_.services.dialogs.OpenFileName(Msg(msgLblDataLogFile), DataFileFilter(), {});
-  if (!chosen) return;
-  if (!OpenRecording(*chosen, recorded_, program_.services.boxes)) return;
+  if (chosen) OpenDataFile(*chosen);
+}
+
+void TMainForm::OpenDataFile(const std::filesystem::path& file) {
+  if (!OpenRecording(file, recorded_, program_.services.boxes)) return;
   program_.settings.marginLeftMm = recorded_.header.MarginLeftMm;
   program_.settings.marginTopMm = recorded_.header.MarginTopMm;
   ShowOpenedRecording();

@@ -1,5 +1,7 @@
 #include "common/folders.h"
 
+#include <unistd.h>
+
 #include <system_error>
 
 namespace orv {
@@ -25,6 +27,21 @@ AppFolders ResolveFolders(const std::filesystem::path& programDir, const char* a
   f.userDir = base.empty() ? programDir : base / "HalvoDadidu" / "ORV";
   f.storePath = f.userDir / "store";
   return f;
+}
+
+std::filesystem::path ChooseProgramDir(const std::filesystem::path& workingDir,
+                                       const std::filesystem::path& programFile) {
+  if (programFile.empty()) return workingDir;
+  const std::filesystem::path dir = programFile.parent_path();
+  std::error_code ec;
+  return std::filesystem::is_directory(dir / "LST", ec) ? dir : workingDir;
+}
+
+std::filesystem::path DialogStartFolder(const std::filesystem::path& workingDir,
+                                        const std::filesystem::path& home) {
+  if (home.empty()) return workingDir;
+  if (!workingDir.empty() && ::access(workingDir.c_str(), W_OK | X_OK) == 0) return workingDir;
+  return home;
 }
 
 void EnsureUserFolders(const AppFolders& folders) {

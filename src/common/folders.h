@@ -23,6 +23,17 @@ struct AppFolders {
 AppFolders ResolveFolders(const std::filesystem::path& programDir, const char* appData,
                           const char* xdgDataHome, const char* home);
 
+// The program folder: the folder of the program file when the shipped lists are there (an
+// installed program, the build's program folder), else the working directory at start.
+std::filesystem::path ChooseProgramDir(const std::filesystem::path& workingDir,
+                                       const std::filesystem::path& programFile);
+
+// Where a file dialog asked with a bare name starts: the working directory when the user may
+// write there, else the home folder (a program started from the desktop's menu may have "/" as
+// its working directory). `home` empty: the working directory.
+std::filesystem::path DialogStartFolder(const std::filesystem::path& workingDir,
+                                        const std::filesystem::path& home);
+
 // Creates the per-user folder with its parents and its "LST" subfolder where missing.
 // Failures are not reported here: a store that cannot be written says so when it is saved.
 void EnsureUserFolders(const AppFolders& folders);

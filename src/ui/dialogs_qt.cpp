@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStringList>
 
+#include "common/folders.h"
 #include "ui/printer_qt.h"
 #include "ui/services_qt.h"
 
@@ -17,6 +19,14 @@ QString FilterText(const std::vector<FileFilter>& filters) {
   for (const auto& f : filters)
     parts << ToQ(f.description) + " (" + ToQ(f.pattern) + ")";
   return parts.join(";;");
+}
+
+// A bare name or no name starts in a folder the user can write.
+QString StartPath(const std::filesystem::path& start) {
+  if (start.is_absolute()) return QString::fromStdString(start.string());
+  const std::filesystem::path folder =
+      DialogStartFolder(QDir::currentPath().toStdString(), QDir::homePath().toStdString());
+  return QString::fromStdString((start.empty() ? folder : folder / start).string());
 }
 
 std::optional<std::filesystem::path> Answer(const QString& name) {
@@ -33,8 +43,7 @@ std::optional<std::filesystem::path> QtDialogs::OpenFileName(std::string_view ti
                                                              const std::vector<FileFilter>& filters,
                                                              const std::filesystem::path& start) {
   return Answer(QFileDialog::getOpenFileName(QApplication::activeWindow(), ToQ(title),
-                                             QString::fromStdString(start.string()),
-                                             FilterText(filters)));
+                                             StartPath(start), FilterText(filters)));
 }
 
 std::optional<std::filesystem::path> QtDialogs::SaveFileName(std::string_view title,
@@ -44,8 +53,8 @@ std::optional<std::filesystem::path> QtDialogs::SaveFileName(std::string_view ti
   const QFileDialog::Options options =
       confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
   return Answer(QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQ(title),
-                                             QString::fromStdString(start.string()),
-                                             FilterText(filters), nullptr, options));
+                                             StartPath(start), FilterText(filters), nullptr,
+                                             options));
 }
 
 QPrinter& QtDialogs::Printer() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "temp_dir.h"
@@ -54,6 +56,32 @@ TEST(Folders, FailureToCreateIsNotFatal) {
   const AppFolders f = ResolveFolders("/opt/orv", blocked.c_str(), nullptr, nullptr);
   EnsureUserFolders(f);  // must not throw
   EXPECT_FALSE(std::filesystem::exists(f.userDir));
+}
+
+TEST(Folders, ProgramFolderIsBesideTheProgramWhenTheListsAreThere) {
+  test::TempDir installed;
+  std::filesystem::create_directories(installed.path() / "LST");
+  test::TempDir bare;
+  struct Case {
+    const char* what;
+    std::filesystem::path programFile;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"installed", installed.path() / "vna-orv", installed.path()},
+      {"no lists beside it", bare.path() / "vna-orv", "/work/dir"},
+      {"program file unknown", "", "/work/dir"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseProgramDir("/work/dir", c.programFile), c.expected) << c.what;
+}
+
+TEST(Folders, DialogsStartWhereTheUserCanWrite) {
+  test::TempDir writable;
+  EXPECT_EQ(DialogStartFolder(writable.path(), "/home/tech"), writable.path());
+  EXPECT_EQ(DialogStartFolder("/nonexistent/folder", "/home/tech"), "/home/tech");
+  EXPECT_EQ(DialogStartFolder("", "/home/tech"), "/home/tech");
+  if (::geteuid() != 0) EXPECT_EQ(DialogStartFolder("/", "/home/tech"), "/home/tech");
 }
 
 }  // namespace
