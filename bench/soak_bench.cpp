@@ -130,7 +130,11 @@ void BM_Soak15ms(benchmark::State& state) {
     return;
   }
 
-  std::vector<std::uint8_t> delivered;  // every recorded sample's bytes, in order
+  // Every recorded sample's bytes, in order, kept on the disk so that the bench's own
+  // bookkeeping does not grow its memory.
+  const auto deliveredPath = dir.path() / "delivered.bin";
+  std::ofstream deliveredLog(deliveredPath, std::ios::binary);
+  long deliveredSamples = 0;
   long ticks = 0, noSample = 0, ignored = 0, other = 0, cleanExchanges = 0;
   double cleanSeconds = 0;
   long rssStart = 0;
@@ -168,9 +172,10 @@ void BM_Soak15ms(benchmark::State& state) {
           ++cleanExchanges;
         }
         for (const std::uint16_t w : run.Words()) {
-          delivered.push_back(static_cast<std::uint8_t>(w & 0xFF));
-          delivered.push_back(static_cast<std::uint8_t>(w >> 8));
+          deliveredLog.put(static_cast<char>(w & 0xFF));
+          deliveredLog.put(static_cast<char>(w >> 8));
         }
+        ++deliveredSamples;
       } else {
         ++(tick == orv::MeasureRun::Tick::NoSample  ? noSample
            : tick == orv::MeasureRun::Tick::Ignored ? ignored
@@ -182,6 +187,7 @@ void BM_Soak15ms(benchmark::State& state) {
   }
   const long rssEnd = ResidentKBytes();
   run.StopRecording();
+  deliveredLog.close();
 
   // Save as the measurement window does and compare the file's samples with the delivered ones.
   orv::DataLogInfoSource source;
@@ -193,23 +199,19 @@ void BM_Soak15ms(benchmark::State& state) {
                             boxes)) {
     const orv::DataLogHeaderResult read = orv::ReadDataLogHeader(file);
     if (read) {
+      // Sample by sample: the file against what the run took from the ECU.
       std::ifstream in(file, std::ios::binary);
       in.seekg(static_cast<std::streamoff>(read.header->FirstSampleOffset));
-      const std::vector<std::uint8_t> samples{std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>()};
+      std::ifstream took(deliveredPath, std::ios::binary);
       recorded = read.header->SampleCount;
-      const std::size_t sampleBytes = 2 * n;
-      const long deliveredSamples = static_cast<long>(delivered.size() / sampleBytes);
+      std::vector<char> a(2 * n), b(2 * n);
       for (long i = 0; i < deliveredSamples; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i) * sampleBytes;
-        if (at + sampleBytes > samples.size() ||
-            !std::equal(delivered.begin() + at, delivered.begin() + at + sampleBytes,
-                        samples.begin() + at))
-          ++lost;
+        took.read(b.data(), static_cast<std::streamsize>(b.size()));
+        if (!in.read(a.data(), static_cast<std::streamsize>(a.size())) || a != b) ++lost;
       }
     }
   }
-  state.counters["delivered"] = static_cast<double>(delivered.size() / (2 * n));
+  state.counters["delivered"] = static_cast<double>(deliveredSamples);
   state.counters["recorded"] = static_cast<double>(recorded);
   state.counters["lost"] = static_cast<double>(lost);
   state.counters["rss_start_kB"] = static_cast<double>(rssStart);
@@ -226,9 +228,9 @@ void BM_Soak15ms(benchmark::State& state) {
       "soak: %.0f s at 15 ms: delivered %ld, recorded %ld, lost %ld; resident %ld kB -> %ld kB "
       "(%+ld kB); exchange ratio %.3f; %ld ticks, %ld without a sample, %ld ignored, %ld "
       "checksums spoiled, %ld replies silenced; %zu message boxes\n",
-      total, static_cast<long>(delivered.size() / (2 * n)), recorded, lost, rssStart, rssEnd,
-      rssEnd - rssStart, cleanExchanges > 0 ? cleanSeconds / cleanExchanges / kWireSeconds : 0.0,
-      ticks, noSample, ignored, line.spoiled, line.swallowed, boxes.boxes.size());
+      total, deliveredSamples, recorded, lost, rssStart, rssEnd, rssEnd - rssStart,
+      cleanExchanges > 0 ? cleanSeconds / cleanExchanges / kWireSeconds : 0.0, ticks, noSample,
+      ignored, line.spoiled, line.swallowed, boxes.boxes.size());
 }
 BENCHMARK(BM_Soak15ms)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
