@@ -30,8 +30,12 @@ class RecordingMessageBoxes final : public MessageBoxes {
 
 class RecordingShell final : public Shell {
  public:
-  void Open(const std::filesystem::path& document) override { opened.push_back(document); }
+  bool Open(const std::filesystem::path& document) override {
+    opened.push_back(document);
+    return openAnswer;
+  }
   void Explore(const std::filesystem::path& folder) override { explored.push_back(folder); }
+  bool openAnswer = true;  // what Open answers: whether the desktop took the document
   std::vector<std::filesystem::path> opened;
   std::vector<std::filesystem::path> explored;
 };

@@ -31,11 +31,12 @@ class MessageBoxes {
 };
 
 // The desktop shell: open a document with its default application, open a folder in the
-// file browser. Results are not reported, as a missing viewer is not the program's fault.
+// file browser. Open says whether the desktop took the document; callers for whom a missing
+// viewer is not the program's fault ignore it.
 class Shell {
  public:
   virtual ~Shell() = default;
-  virtual void Open(const std::filesystem::path& document) = 0;
+  virtual bool Open(const std::filesystem::path& document) = 0;
   virtual void Explore(const std::filesystem::path& folder) = 0;
 };
 

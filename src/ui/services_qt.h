@@ -50,7 +50,7 @@ class QtMessageBoxes final : public MessageBoxes {
 
 class QtShell final : public Shell {
  public:
-  void Open(const std::filesystem::path& document) override;
+  bool Open(const std::filesystem::path& document) override;
   void Explore(const std::filesystem::path& folder) override;
 };
 

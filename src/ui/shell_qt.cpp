@@ -5,8 +5,8 @@
 
 namespace orv {
 
-void QtShell::Open(const std::filesystem::path& document) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(document.string())));
+bool QtShell::Open(const std::filesystem::path& document) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(document.string())));
 }
 
 void QtShell::Explore(const std::filesystem::path& folder) {

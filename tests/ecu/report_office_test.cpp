@@ -61,6 +61,23 @@ TEST_F(ReportOfficeTest, TheConvertedReportShowsTheEngineNumber) {
   command += " >" + Quoted(out.path() / "soffice.log") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << Contents(out.path() / "soffice.log");
 
+  // The word processor takes the engine number for the form field's content and the document
+  // for one protected for filling in forms.
+  command = "timeout 300 soffice --headless --norestore -env:UserInstallation=file://" +
+            profile.path().string() + " --convert-to odt --outdir " + Quoted(out.path()) + " " +
+            Quoted(documents[0]) + " >" + Quoted(out.path() / "soffice.log") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Contents(out.path() / "soffice.log");
+  const fs::path odt = out.path() / documents[0].filename().replace_extension(".odt");
+  const std::string content = test::PackagePart(odt, "content.xml");
+  const std::size_t field = content.find(R"(<field:fieldmark-start text:name="EngineNumber" )"
+                                         R"(field:type="vnd.oasis.opendocument.field.FORMTEXT"/>)");
+  ASSERT_NE(field, std::string::npos) << content;
+  EXPECT_EQ(content.find("XTC74051RN0123456", field),
+            content.find("<field:fieldmark-separator/>", field) + 28);
+  EXPECT_NE(
+      test::PackagePart(odt, "settings.xml").find(R"("ProtectForm" config:type="boolean">true<)"),
+      std::string::npos);
+
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].shown);
     const fs::path pdf = out.path() / documents[i].filename().replace_extension(".pdf");
