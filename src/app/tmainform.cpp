@@ -61,6 +61,7 @@ TMainForm::~TMainForm() {
   delete cursorWindow_.data();
   program_.exchange.SetLinkLostView(nullptr);
   program_.exchange.SetPort(nullptr);
+  program_.exchange.SetBridge(nullptr);
 }
 
 void TMainForm::FormCreate() {
@@ -74,6 +75,7 @@ void TMainForm::FormCreate() {
     port->SetOutputTimeout(0);
   }
   program_.exchange.SetPort(program_.port.get());
+  program_.exchange.SetBridge(&program_.bridge);
   linkLost_ = std::make_unique<LinkLostWindows>(this);
   program_.exchange.SetLinkLostView(linkLost_.get());
 
@@ -139,12 +141,13 @@ void TMainForm::SelectCOMPort() {
   const int selection = program_.settings.portSelection;
   PortDriver* port = program_.port.get();
   if (selection == kSelectNetwork) {
-    // No communication server to talk to yet: as if it were not running.
-    program_.services.boxes.Show(Msg(msgErrServerNotStarted), Msg(msgErrGeneric),
-                                 MsgStyle::ErrorSystemModal);
-    MenuKeysOnOff(false);
+    // Down and up again, so that a server started since the last time is found.
+    FreeRemoteServer();
+    InitRemoteServer();
     return;
   }
+  // Requests must not keep going to a server the user has left.
+  FreeRemoteServer();
   if (port == nullptr) {
     MenuKeysOnOff(false);
     return;
@@ -158,6 +161,16 @@ void TMainForm::SelectCOMPort() {
   port->Disconnect();
   SetCommPort(*port, PortIndexOfSelection(selection), program_.settings.inputTimeoutMs,
               program_.services.boxes, [this](bool on) { MenuKeysOnOff(on); });
+}
+
+void TMainForm::InitRemoteServer() {
+  orv::InitRemoteServer(program_.bridge,
+                        static_cast<std::uint32_t>(program_.settings.inputTimeoutMs),
+                        program_.services.boxes, [this](bool on) { MenuKeysOnOff(on); });
+}
+
+void TMainForm::FreeRemoteServer() {
+  program_.bridge.Free();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -175,6 +188,7 @@ void TMainForm::CloseWin() {
   if (cursorWindow_) cursorWindow_->close();
   // Vanish at once; what remains of the teardown happens out of sight.
   hide();
+  FreeRemoteServer();
   if (program_.port) program_.port->Disconnect();
 }
 
@@ -259,8 +273,6 @@ void TMainForm::BlockShowLoadProfile3DClick() {
   TLoadProfile3DForm form(program_, this);
   form.exec();
 }
-
-void TMainForm::MakeReport() {}
 
 void TMainForm::TimeSetClick() {
   if (!dataLoaded_) return;

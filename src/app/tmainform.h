@@ -46,6 +46,9 @@ class TMainForm : public QMainWindow {
   void MenuKeysOnOff(bool on);
   // Applies the stored port choice: the server, the port search, or a named port.
   void SelectCOMPort();
+  // Sets the communication server up (the port choice "Network"), or takes it down.
+  void InitRemoteServer();
+  void FreeRemoteServer();
 
   bool TooSmall() const { return tooSmall_; }
   bool CursorWindowOpen() const { return cursorWindowOpen_; }
@@ -66,11 +69,11 @@ class TMainForm : public QMainWindow {
   void BlockShowLoadProfile3DClick();
   void MakeReport();
   void FileOpenMenuClick();
+  // Opens a data log file as the open command does, with its messages (the command line's file).
+  void OpenDataFile(const std::filesystem::path& file);
   void FileRenameMenuClick();
   void FileTxtMakeMenuClick();
   void PrintGraph();
-  // Opens a data log file as the open command does, with its messages (the command line's file).
-  void OpenDataFile(const std::filesystem::path& file);
   void GraphSetMenuClick();
   void SetGraphClick();
   void TimeSetClick();
