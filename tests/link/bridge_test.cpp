@@ -203,6 +203,34 @@ TEST(BridgeSetUp, EachSituationGivesItsMessage) {
   }
 }
 
+TEST(BridgeSetUp, AnotherUsersSocketOrBlockIsNotTrusted) {
+  constexpr uid_t kOther = 65534;  // nobody
+  struct Case {
+    bool socketOthers;
+    bool blockOthers;
+    RemoteServer::InitResult result;
+  };
+  const Case cases[] = {{true, false, RemoteServer::InitResult::NotStarted},
+                        {false, true, RemoteServer::InitResult::ConnectFailed}};
+  for (const Case& c : cases) {
+    BridgeEnv env;
+    const int listener = env.Listen();
+    env.MakeBlock(static_cast<off_t>(kSharedBlockSize));
+    const std::string block = "/dev/shm" + env.BlockName();
+    // Only the superuser can hand a file to another user.
+    if ((c.socketOthers && ::chown(env.SocketPath().c_str(), kOther, kOther) != 0) ||
+        (c.blockOthers && ::chown(block.c_str(), kOther, kOther) != 0)) {
+      ::close(listener);
+      GTEST_SKIP() << "cannot give files to another user here";
+    }
+    RemoteServer bridge;
+    bridge.SetBlockName(env.BlockName());
+    EXPECT_EQ(bridge.Init(10), c.result);
+    EXPECT_FALSE(bridge.Active());
+    ::close(listener);
+  }
+}
+
 TEST(BridgeSetUp, TheBlockIsTheUsersAlone) {
   BridgeEnv env;
   SharedBlock block;

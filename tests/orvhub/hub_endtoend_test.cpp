@@ -95,6 +95,10 @@ TEST_F(HubEndToEnd, IdentificationComesThroughTheHub) {
   // Nor once the program has closed.
   Form().close();
   EXPECT_FALSE(program->bridge.Active());
+
+  // The hub ends cleanly on SIGTERM and takes its socket with it.
+  EXPECT_EQ(hub->Terminate(), 0);
+  EXPECT_FALSE(fs::exists(env.SocketPath()));
 }
 
 TEST_F(HubEndToEnd, MeasurementIsRecordedThroughTheHub) {
