@@ -131,12 +131,14 @@ int Serve(const HubOptions& options) {
       const HubServer::Served served = server.Serve(message);
       if (served != HubServer::Served::Replied) continue;
       const auto decoded = DecodeHubMessage(message);
-      socket.Notify(from, decoded ? decoded->wParam : 0);
+      const std::uint32_t client = decoded ? decoded->wParam : 0;
+      // Logged at once: the client may write its next request as soon as it sees the status.
       if (options.verbose) {
         const std::uint8_t* b = block.Bytes();
-        std::fprintf(stderr, "client %u: %s\n", decoded ? decoded->wParam : 0,
+        std::fprintf(stderr, "client %u: %s\n", client,
                      Hex(b + kBlockData, b[kBlockLength]).c_str());
       }
+      socket.Notify(from, client);
     }
   }
   return 0;
