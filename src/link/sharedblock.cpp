@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -14,9 +15,16 @@ namespace orv {
 
 namespace {
 
-// The lock bytes lie past anything a reply can fill.
+// The lock bytes lie past anything a reply can fill, and so do the turn counters: how many turns
+// were taken so far, and how many clients wait for one.
 constexpr off_t kTurnByte = kSharedBlockSize - 2;
 constexpr off_t kPenByte = kSharedBlockSize - 1;
+constexpr std::size_t kTurnsTakenAt = kSharedBlockSize - 16;
+constexpr std::size_t kWaitingAt = kSharedBlockSize - 12;
+// How long a client that just had its turn holds back for a waiting one. Short: a client that
+// died while waiting leaves its count behind.
+constexpr auto kTurnGrace = std::chrono::milliseconds(2);
+constexpr auto kLockLook = std::chrono::microseconds(200);
 
 bool SetLock(int fd, off_t byte, short type) {
   struct flock fl {};
@@ -113,15 +121,34 @@ void SharedBlock::StoreStatus(std::uint8_t status) {
   std::atomic_ref<std::uint8_t>(view_[kBlockStatus]).store(status, std::memory_order_release);
 }
 
-bool SharedBlock::Acquire(Lock lock, Deadline deadline) {
-  if (fd_ < 0) return false;
+bool SharedBlock::TryLock(Lock lock, Deadline deadline) {
   const off_t byte = lock == Lock::Turn ? kTurnByte : kPenByte;
   for (;;) {
     if (SetLock(fd_, byte, F_WRLCK)) return true;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(kLockLook);
   }
+}
+
+bool SharedBlock::Acquire(Lock lock, Deadline deadline) {
+  if (fd_ < 0) return false;
+  if (lock == Lock::Pen) return TryLock(lock, deadline);
+
+  std::atomic_ref<std::uint32_t> waiting(*reinterpret_cast<std::uint32_t*>(view_ + kWaitingAt));
+  std::atomic_ref<std::uint32_t> taken(*reinterpret_cast<std::uint32_t*>(view_ + kTurnsTakenAt));
+  const std::uint32_t others = waiting.fetch_add(1, std::memory_order_acq_rel);
+  // The lock itself is not fair: the client that lets it go would take it again at once.
+  if (myTurn_ && others > 0) {
+    const auto graceEnd = std::min(deadline, std::chrono::steady_clock::now() + kTurnGrace);
+    while (taken.load(std::memory_order_acquire) == *myTurn_ &&
+           std::chrono::steady_clock::now() < graceEnd)
+      std::this_thread::sleep_for(kLockLook);
+  }
+  const bool held = TryLock(lock, deadline);
+  if (held) myTurn_ = taken.fetch_add(1, std::memory_order_acq_rel) + 1;
+  waiting.fetch_sub(1, std::memory_order_acq_rel);
+  return held;
 }
 
 void SharedBlock::Release(Lock lock) {

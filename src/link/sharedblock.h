@@ -11,7 +11,8 @@
 //
 // Beside the hand-over the block carries two locks (open-file-description locks on bytes past the
 // data, so they touch no data): the turn, which one client holds from writing its request to
-// reading the reply, so that clients take turns; and the pen, held by whoever writes the block
+// reading the reply, so that clients take turns (fairly: a client that just had its turn lets a
+// waiting one go first); and the pen, held by whoever writes the block
 // while another may also write it (a client its request, the server a reply that may come late).
 
 #include <array>
@@ -82,8 +83,12 @@ class SharedBlock {
   void Release(Lock lock);
 
  private:
+  bool TryLock(Lock lock, Deadline deadline);
+
   int fd_ = -1;
   std::uint8_t* view_ = nullptr;
+  // The number of the last turn this client had, if any.
+  std::optional<std::uint32_t> myTurn_;
 };
 
 }  // namespace orv
