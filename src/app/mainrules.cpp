@@ -1,6 +1,8 @@
 #include "app/mainrules.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 namespace orv {
 
@@ -32,6 +34,16 @@ std::string MainCaption(std::string_view appTitle, std::string_view openFile) {
     caption += openFile;
   }
   return caption;
+}
+
+std::optional<std::string> DroppedDataFile(const std::vector<std::string>& files) {
+  for (const std::string& f : files) {
+    std::string ext = std::filesystem::path(f).extension().string();
+    for (char& c : ext)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".dat") return f;
+  }
+  return std::nullopt;
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 // window is too small for the chart, where the start picture and the restored window go.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ Point CentredOnScreen(Point origin, Size area, Size window);
 
 // graphMode for an item of the graph type list: 0 for the first item, 1 for any other.
 int GraphModeForItem(int item);
+
+// Of the files dropped on the main window, the data log file to open: the first with the
+// extension ".dat" (any case; a bare ".dat" is a hidden file without one); none when no such
+// file is among them.
+std::optional<std::string> DroppedDataFile(const std::vector<std::string>& files);
 
 // The caption of the main window: the program title, and " - " and the file while one is open.
 std::string MainCaption(std::string_view appTitle, std::string_view openFile);

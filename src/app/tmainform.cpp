@@ -46,6 +46,7 @@ constexpr const char* kManual = "Z9917305.pdf";
 }  // namespace
 
 TMainForm::TMainForm(Program& program, QWidget* parent) : QMainWindow(parent), program_(program) {
+  setAcceptDrops(true);
   setObjectName("MainForm");
   setWindowIcon(ProgramIcon());
   BuildToolBar();

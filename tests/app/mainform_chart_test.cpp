@@ -1,10 +1,15 @@
 // The main window's commands on a recording: open, draw, toggles, rename, text export.
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QToolButton>
+#include <QUrl>
 #include <fstream>
 
 #include "app/tmainform.h"
@@ -189,6 +194,38 @@ TEST_F(MainFormChartTest, TextExportWritesNextToTheFileAndSaysSo) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].body, "`" + txt.string() + "`Created successfully.");
   EXPECT_EQ(boxes.boxes[0].caption, "Saving");
+}
+
+TEST_F(MainFormChartTest, ADroppedDataFileOpensAsTheOpenCommandOpensIt) {
+  auto form = Open();
+  const auto path = Write("dropped.dat", Recording(14, 100).Build());
+  auto dropped = [&](const std::vector<std::filesystem::path>& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const auto& f : files)
+      urls << QUrl::fromLocalFile(QString::fromStdString(f.string()));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &drop);
+    return true;
+  };
+
+  EXPECT_FALSE(dropped({workDir.path() / "notes.txt"}));
+  EXPECT_FALSE(form->DataLoaded());
+  ASSERT_TRUE(dropped({workDir.path() / "notes.txt", path}));
+  ASSERT_TRUE(form->DataLoaded());
+  EXPECT_EQ(form->recorded().header.FileName, path);
+  EXPECT_TRUE(dialogs.asked.empty());
+
+  // A file that is not a recording is refused with the open command's message.
+  std::vector<std::uint8_t> junk(600, 0x41);
+  ASSERT_TRUE(dropped({Write("junk.dat", junk)}));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].body, "This is not a file of data!");
+  EXPECT_EQ(form->recorded().header.FileName, path);
 }
 
 }  // namespace

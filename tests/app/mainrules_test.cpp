@@ -64,5 +64,22 @@ TEST(MainRules, EcuSwitchLeavesSetupWindowsAlone) {
   }
 }
 
+TEST(MainRules, DroppedFilesOpenTheFirstDataLog) {
+  struct Case {
+    std::vector<std::string> files;
+    std::optional<std::string> opened;
+  };
+  const Case cases[] = {
+      {{"/data/run1.dat"}, "/data/run1.dat"},
+      {{"/data/RUN1.DAT"}, "/data/RUN1.DAT"},
+      {{"/data/notes.txt", "/data/run2.dat", "/data/run3.dat"}, "/data/run2.dat"},
+      {{"/data/run1.dat.sav"}, std::nullopt},
+      {{"/data/.dat"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DroppedDataFile(c.files), c.opened) << (c.files.empty() ? "" : c.files[0]);
+}
+
 }  // namespace
 }  // namespace orv
