@@ -1,0 +1,126 @@
+#include "manual/shots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+
+#include "manual/recording.h"
+#include "manual/stage.h"
+
+namespace orv::manual {
+
+namespace {
+
+using Pictures = std::map<QString, QImage>;
+
+void Trigger(TMainForm& form, const char* action) {
+  if (auto* a = form.findChild<QAction*>(action)) a->trigger();
+}
+
+// Opens the modal window of `action` and keeps its picture under `picture`.
+void ModalShot(Stage& stage, Pictures& out, const char* action, const char* window,
+               const char* picture, int settleMs) {
+  WithModal([&] { Trigger(stage.mainForm(), action); }, window, settleMs,
+            [&](QDialog& d) { out[picture] = Picture(d); });
+}
+
+// A top-level window of this name, when one is shown.
+QWidget* TopLevel(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->objectName() == QLatin1String(name)) return w;
+  return nullptr;
+}
+
+// The main window with one of its menus pulled down, as one picture.
+QImage WithMenuOpen(TMainForm& form, const char* menuName) {
+  auto* menu = form.findChild<QMenu*>(menuName);
+  if (menu == nullptr) return {};
+  const QRect item = form.menuBar()->actionGeometry(menu->menuAction());
+  const QPoint below = form.menuBar()->mapTo(&form, item.bottomLeft());
+  menu->popup(form.mapToGlobal(below));
+  Settle(150);
+  QImage shot = Picture(form);
+  {
+    QPainter p(&shot);
+    p.drawImage(below, Picture(*menu));
+  }
+  menu->hide();
+  Settle(50);
+  return shot;
+}
+
+void PortSearchAndMainWindow(Stage& stage, Pictures& out) {
+  // The port search runs at start and shows what it found until it is closed.
+  WithModal([&] { stage.Start(); }, "FindCOMForm", 600,
+            [&](QDialog& d) { out["findcom.png"] = Picture(d); });
+  // The start picture is centred by the window's resize handling.
+  TMainForm& form = stage.mainForm();
+  form.resize(form.size() + QSize(1, 0));
+  form.resize(form.size() - QSize(1, 0));
+  Settle(300);
+  out["main.png"] = Picture(form);
+}
+
+void EcuWindows(Stage& stage, Pictures& out) {
+  ModalShot(stage, out, "BlockSetInputMenu", "SetInputForm", "setinput.png", 300);
+  ModalShot(stage, out, "BlockInformMenu", "InformForm", "inform.png", 1500);
+  ModalShot(stage, out, "BlockErrorMenu", "ErrorForm", "errors.png", 2000);
+  ModalShot(stage, out, "BlockSetInstrMenu", "SetInstrForm", "setinstr.png", 800);
+  ModalShot(stage, out, "BlockSetEngineMenu", "EngineSetupForm", "engine.png", 2000);
+  ModalShot(stage, out, "BlockShowLoadProfile3D", "LoadProfile3DForm", "loadprofile.png", 800);
+  out["ecumenu.png"] = WithMenuOpen(stage.mainForm(), "BlockMenu");
+}
+
+void Measurement(Stage& stage, Pictures& out) {
+  WithModal([&] { Trigger(stage.mainForm(), "BlockDataMenu"); }, "BlockDataForm", 4000,
+            [&](QDialog& d) {
+              out["measure.png"] = Picture(d);
+              if (QWidget* live = TopLevel("ViewDatForm")) out["liveview.png"] = Picture(*live);
+            });
+  Settle(200);
+}
+
+void Analysis(Stage& stage, const std::filesystem::path& workDir, Pictures& out) {
+  const std::filesystem::path recording = workDir / "halvo1.dat";
+  if (!WriteSampleRecording(stage, recording, 120)) return;
+  TMainForm& form = stage.mainForm();
+  stage.dialogs().nextOpen = recording;
+  Trigger(form, "FileOpenMenu");
+  Settle(400);
+  out["chart.png"] = Picture(form);
+  out["filemenu.png"] = WithMenuOpen(form, "FileMenu");
+  out["graphmenu.png"] = WithMenuOpen(form, "GraphMenu");
+
+  ModalShot(stage, out, "GraphSetMenu", "SetGraph", "setgraph.png", 300);
+  ModalShot(stage, out, "GraphSetTimeMenu", "TimeSet", "timeset.png", 300);
+
+  Trigger(form, "GraphCursorMenu");
+  Settle(400);
+  out["cursor-chart.png"] = Picture(form);
+  if (QWidget* cursor = TopLevel("MoveCursor")) {
+    out["cursor.png"] = Picture(*cursor);
+    cursor->close();
+    Settle(200);
+  }
+
+  ModalShot(stage, out, "FileParamMenu", "PageSetup", "pagesetup.png", 300);
+  ModalShot(stage, out, "GraphPreviewMenu", "PreviewForm", "preview.png", 500);
+  ModalShot(stage, out, "HelpAboutMenu", "AboutBox", "about.png", 200);
+}
+
+}  // namespace
+
+std::map<QString, QImage> TakePictures(Stage& stage, const std::filesystem::path& workDir) {
+  Pictures out;
+  PortSearchAndMainWindow(stage, out);
+  EcuWindows(stage, out);
+  Measurement(stage, out);
+  Analysis(stage, workDir, out);
+  for (auto it = out.begin(); it != out.end();)
+    it = it->second.isNull() ? out.erase(it) : std::next(it);
+  return out;
+}
+
+}  // namespace orv::manual
