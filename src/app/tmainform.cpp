@@ -337,7 +337,8 @@ void TMainForm::SpeedButton17Click() {
 }
 
 void TMainForm::HelpAboutMenuClick() {
-  TAboutBox box(program_.verInfo, program_.services.shell, program_.folders.userDir, this);
+  TAboutBox box(program_.verInfo, program_.services.shell, program_.folders.userDir, this,
+                program_.folders.programDir / kManual);
   box.exec();
 }
 

@@ -13,8 +13,8 @@
 namespace orv {
 
 TAboutBox::TAboutBox(const VerInfo& verInfo, Shell& shell, std::filesystem::path userDir,
-                     QWidget* parent)
-    : QDialog(parent), shell_(shell), userDir_(std::move(userDir)) {
+                     QWidget* parent, std::filesystem::path manual)
+    : QDialog(parent), shell_(shell), userDir_(std::move(userDir)), manual_(std::move(manual)) {
   setObjectName("AboutBox");
   setWindowTitle("About");
   setFixedSize(481, 425);
@@ -61,6 +61,13 @@ TAboutBox::TAboutBox(const VerInfo& verInfo, Shell& shell, std::filesystem::path
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(folderButton);
+  if (!manual_.empty()) {
+    auto* manualButton = new QPushButton("User Manual", this);
+    manualButton->setObjectName("ManualButton");
+    manualButton->setAutoDefault(false);
+    buttons->addWidget(manualButton);
+    connect(manualButton, &QPushButton::clicked, this, &TAboutBox::ManualButtonClick);
+  }
   buttons->addStretch();
   buttons->addWidget(ok);
 
@@ -76,6 +83,11 @@ TAboutBox::TAboutBox(const VerInfo& verInfo, Shell& shell, std::filesystem::path
 
 void TAboutBox::Button1Click() {
   shell_.Explore(userDir_);
+}
+
+// As with F1, a missing manual or viewer is not reported.
+void TAboutBox::ManualButtonClick() {
+  shell_.Open(manual_);
 }
 
 }  // namespace orv

@@ -1,6 +1,6 @@
 #pragma once
-// The about box: product line, version from the program file, owner line, and a button that
-// opens the per-user data folder.
+// The about box: product line, version from the program file, owner line, a button that opens
+// the per-user data folder and, when the box is told where the manual is, one that opens it.
 
 #include <QDialog>
 #include <filesystem>
@@ -13,15 +13,18 @@ namespace orv {
 class TAboutBox : public QDialog {
   Q_OBJECT
  public:
-  // `userDir`: the per-user data folder the button opens through `shell`.
+  // `userDir`: the per-user data folder the button opens through `shell`; `manual`: the user
+  // manual, opened the same way (empty: no manual button).
   TAboutBox(const VerInfo& verInfo, Shell& shell, std::filesystem::path userDir,
-            QWidget* parent = nullptr);
+            QWidget* parent = nullptr, std::filesystem::path manual = {});
 
   void Button1Click();
+  void ManualButtonClick();
 
  private:
   Shell& shell_;
   std::filesystem::path userDir_;
+  std::filesystem::path manual_;
 };
 
 }  // namespace orv

@@ -1,15 +1,20 @@
 #include "app/tmainform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
 
 #include "common/settings.h"
 #include "gui_fixture.h"
@@ -272,13 +277,28 @@ TEST_F(MainFormTest, StartPictureIsCentredInTheWorkArea) {
   EXPECT_EQ(Find<QWidget>(form.get(), "Image1")->findChild<QWidget*>(), nullptr);
 }
 
-TEST_F(MainFormTest, HelpOpensTheManualInTheProgramFolder) {
+TEST_F(MainFormTest, HelpAndTheAboutBoxOpenTheManualInTheProgramFolder) {
   auto form = Open();
-  Find<QAction>(form.get(), "HelpHelpMenu")->trigger();
-  Find<QToolButton>(form.get(), "SpeedButton17")->click();
-  ASSERT_EQ(shell.opened.size(), 2u);
-  EXPECT_EQ(shell.opened[0], workDir.path() / "Z9917305.pdf");
-  EXPECT_EQ(shell.opened[1], workDir.path() / "Z9917305.pdf");
+  const std::function<void()> ways[] = {
+      [&] { Find<QAction>(form.get(), "HelpHelpMenu")->trigger(); },
+      [&] { Find<QToolButton>(form.get(), "SpeedButton17")->click(); },
+      [&] {
+        // The about box's manual button, pressed once the box runs.
+        QTimer::singleShot(0, [] {
+          QWidget* box = QApplication::activeModalWidget();
+          ASSERT_NE(box, nullptr);
+          Find<QPushButton>(box, "ManualButton")->click();
+          static_cast<QDialog*>(box)->accept();
+        });
+        Find<QAction>(form.get(), "HelpAboutMenu")->trigger();
+      },
+  };
+  for (std::size_t i = 0; i < std::size(ways); ++i) {
+    shell.opened.clear();
+    ways[i]();
+    ASSERT_EQ(shell.opened.size(), 1u) << i;
+    EXPECT_EQ(shell.opened[0], workDir.path() / "Z9917305.pdf") << i;
+  }
 }
 
 TEST_F(MainFormTest, PrinterSetupGoesThroughTheDialogService) {

@@ -35,6 +35,21 @@ TEST_F(AboutBoxTest, ShowUserFolderExploresThePerUserFolder) {
   EXPECT_EQ(shell.explored[0], program->folders.userDir);
 }
 
+TEST_F(AboutBoxTest, ManualButtonOnlyWhenTheBoxKnowsTheManual) {
+  TAboutBox without(program->verInfo, shell, program->folders.userDir);
+  EXPECT_EQ(without.findChild<QPushButton*>("ManualButton"), nullptr);
+
+  const std::filesystem::path manual = workDir.path() / "Z9917305.pdf";
+  TAboutBox box(program->verInfo, shell, program->folders.userDir, nullptr, manual);
+  auto* button = Find<QPushButton>(&box, "ManualButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "User Manual");
+  button->click();
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(shell.opened[0], manual);
+  EXPECT_TRUE(shell.explored.empty());
+}
+
 TEST_F(AboutBoxTest, EnterAndEscCloseTheBox) {
   for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
     TAboutBox box(program->verInfo, shell, program->folders.userDir);

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextTable>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
@@ -48,6 +49,15 @@ void FitPictures(QTextDocument& doc, const std::map<QString, QImage>& pictures, 
       cursor.setPosition(fragment.position());
       cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
       cursor.setCharFormat(format);
+    }
+    if (QTextTable* table = QTextCursor(block).currentTable()) {
+      QTextTableFormat format = table->format();
+      if (format.cellPadding() < 3) {
+        format.setCellPadding(3);
+        format.setCellSpacing(0);
+        format.setBorderCollapse(true);
+        table->setFormat(format);
+      }
     }
     if (hasPicture) {
       QTextCursor cursor(block);
@@ -180,16 +190,16 @@ bool WriteManual(const std::vector<Section>& sections, const std::map<QString, Q
         painter.setPen(Qt::black);
         painter.setFont(QFont(kFontFamily, 8));
         const QRectF foot(0, y + 3, body.width(), kFooterPx * 0.6);
-        painter.drawText(foot, Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("VNA-ORV User Manual \u2014 %1").arg(title));
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignTop, title);
         painter.drawText(foot, Qt::AlignRight | Qt::AlignTop,
                          QStringLiteral("Page %1").arg(pageNumber));
         painter.restore();
       }
     };
     for (std::size_t i = 0; i < docs.size(); ++i) {
-      print(*docs[i], sections[i].title);
-      if (i == 0) print(*contents, QStringLiteral("Contents"));
+      const QString manual = QStringLiteral("VNA-ORV User Manual");
+      print(*docs[i], i == 0 ? manual : manual + QStringLiteral(" \u2014 ") + sections[i].title);
+      if (i == 0) print(*contents, manual);
     }
     painter.end();
   }

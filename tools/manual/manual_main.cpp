@@ -21,6 +21,15 @@
 
 namespace {
 
+// The offscreen platform notes every window wish it cannot carry out (raising, grabbing the
+// keyboard); those notes say nothing about the manual and are dropped.
+void QuietPlatform(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (text.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (text.startsWith(QLatin1String("QStandardPaths:"))) return;
+  std::fprintf(stderr, "%s\n", qPrintable(text));
+  if (type == QtFatalMsg) std::abort();
+}
+
 int Usage() {
   std::fputs("usage: manual-build SOURCE_DIR PROGRAM_DIR OUT.pdf [--pictures DIR]\n", stderr);
   return 2;
@@ -41,6 +50,7 @@ int main(int argc, char** argv) {
     pictureDir = argv[5];
   }
 
+  qInstallMessageHandler(QuietPlatform);
   QApplication app(argc, argv);
   std::string error;
   const auto sections = orv::manual::ReadSections(source, error);

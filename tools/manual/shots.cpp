@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <cmath>
 
 #include "manual/recording.h"
 #include "manual/stage.h"
@@ -14,6 +15,9 @@ namespace orv::manual {
 namespace {
 
 using Pictures = std::map<QString, QImage>;
+
+// The simulated engine repeats its run every 90 seconds.
+constexpr double kEngineCycleSeconds = 90.0;
 
 void Trigger(TMainForm& form, const char* action) {
   if (auto* a = form.findChild<QAction*>(action)) a->trigger();
@@ -33,7 +37,7 @@ QWidget* TopLevel(const char* name) {
   return nullptr;
 }
 
-// The main window with one of its menus pulled down, as one picture.
+// The top left of the main window with one of its menus pulled down, as one picture.
 QImage WithMenuOpen(TMainForm& form, const char* menuName) {
   auto* menu = form.findChild<QMenu*>(menuName);
   if (menu == nullptr) return {};
@@ -41,14 +45,25 @@ QImage WithMenuOpen(TMainForm& form, const char* menuName) {
   const QPoint below = form.menuBar()->mapTo(&form, item.bottomLeft());
   menu->popup(form.mapToGlobal(below));
   Settle(150);
+  const QImage list = Picture(*menu);
   QImage shot = Picture(form);
   {
     QPainter p(&shot);
-    p.drawImage(below, Picture(*menu));
+    p.drawImage(below, list);
   }
   menu->hide();
   Settle(50);
-  return shot;
+  const QRect around(0, 0, std::max(below.x() + list.width() + 260, 520),
+                     below.y() + list.height() + 16);
+  return shot.copy(around.intersected(shot.rect()));
+}
+
+// Moves the clock on to where the simulated engine's duty cycle is at `seconds`.
+void ToCyclePosition(Stage& stage, double seconds) {
+  const double now = stage.ecu().Engine().in.seconds;
+  const double ahead = std::fmod(
+      seconds - std::fmod(now, kEngineCycleSeconds) + kEngineCycleSeconds, kEngineCycleSeconds);
+  stage.clock().Advance(static_cast<std::uint64_t>(ahead * 1000.0));
 }
 
 void PortSearchAndMainWindow(Stage& stage, Pictures& out) {
@@ -74,7 +89,9 @@ void EcuWindows(Stage& stage, Pictures& out) {
 }
 
 void Measurement(Stage& stage, Pictures& out) {
-  WithModal([&] { Trigger(stage.mainForm(), "BlockDataMenu"); }, "BlockDataForm", 4000,
+  // Just before the engine runs up from idle, so the live graph shows it change.
+  ToCyclePosition(stage, 25.0);
+  WithModal([&] { Trigger(stage.mainForm(), "BlockDataMenu"); }, "BlockDataForm", 5000,
             [&](QDialog& d) {
               out["measure.png"] = Picture(d);
               if (QWidget* live = TopLevel("ViewDatForm")) out["liveview.png"] = Picture(*live);
@@ -84,6 +101,7 @@ void Measurement(Stage& stage, Pictures& out) {
 
 void Analysis(Stage& stage, const std::filesystem::path& workDir, Pictures& out) {
   const std::filesystem::path recording = workDir / "halvo1.dat";
+  ToCyclePosition(stage, 0.0);
   if (!WriteSampleRecording(stage, recording, 120)) return;
   TMainForm& form = stage.mainForm();
   stage.dialogs().nextOpen = recording;

@@ -19,11 +19,11 @@ std::uint64_t SteadyMs() {
 }
 
 // What the technician of the pictures has chosen: the port search at start, eight channels at
-// 100 ms, the live view with its graph.
+// 20 ms, the live view with its graph.
 Settings StageSettings() {
   Settings s = DefaultSettings();
   s.portSelection = 1;
-  s.sampleRateIndex = 4;
+  s.sampleRateIndex = 1;
   s.channelCount = 8;
   s.liveViewGraphOn = true;
   s.gridToggle = true;
