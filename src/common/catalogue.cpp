@@ -282,6 +282,12 @@ constexpr Entry kEntries[] = {
     {msgRecoverFound,
      "A recording started %s was not ended: %d samples, about %s s. Choose a name to save it; "
      "Cancel keeps it until the next Start."},
+    {msgHealthPanel, "%s/s, %d retried, %d lost"},
+    {msgHealthHint,
+     "Since this window opened: the samples per second taken from the ECU lately, the "
+     "exchanges that needed another attempt (a lost reply or a bad checksum), and the samples "
+     "lost because the ECU did not answer a request in twenty attempts. The data file is not "
+     "affected."},
 };
 
 constexpr bool RowsFollowKeys() {

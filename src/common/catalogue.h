@@ -250,6 +250,8 @@ enum MsgKey : int {
   // The program's own texts, kept behind the inherited ones so that those keep their numbers
   msgRecoverTitle,
   msgRecoverFound,
+  msgHealthPanel,
+  msgHealthHint,
   kMsgKeyCount
 };
 

@@ -55,6 +55,7 @@ bool Exchange::ComSendReceive(int requestLength, unsigned count, std::uint8_t ex
   bool lastNoReply = false;
   const auto total = static_cast<std::uint32_t>(count + kRequestSize);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    if (attempt > 0) ++retried_;
     request[checksumAt] = Checksum8(request.data(), checksumAt);
     // Bytes of an earlier reply must not pass for this one.
     std::fill(reply.begin(), reply.end(), std::uint8_t{0});

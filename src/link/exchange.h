@@ -113,6 +113,8 @@ class Exchange {
   // True when the last call could not send its request at all (the box was shown, or was
   // already open). A sequence of requests stops there instead of showing the box again.
   bool TransferFailed() const { return transferFailed_; }
+  // Attempts made after a first one that failed, over all requests since the start.
+  std::uint64_t RetriedAttempts() const { return retried_; }
 
   std::array<std::uint8_t, kRequestSize> request{};
   std::array<std::uint8_t, kReplyBufferSize> reply{};
@@ -135,6 +137,7 @@ class Exchange {
   ServerBridge* bridge_ = nullptr;
   bool holding_ = false;
   bool transferFailed_ = false;
+  std::uint64_t retried_ = 0;
 };
 
 }  // namespace orv

@@ -88,6 +88,7 @@ void TBlockDataForm::FormShow() {
 
   OfferInterruptedRecording(true);
   MakeRun();
+  health_.emplace(program_.services.clock.TickMs(), program_.exchange.RetriedAttempts());
   ShowLiveButtons();
   dataTimer_->setInterval(MeasureTimerIntervalMs(s));
 
@@ -156,6 +157,10 @@ void TBlockDataForm::DataTimerTick() {
   const MeasureRun::Tick tick =
       run_->OnTick(program_.settings.units, LogLimitMinutes(program_.settings));
   if (setupDue && tick != MeasureRun::Tick::Holding) ApplyChannelState(run_->ChannelsReady());
+  if (health_) {
+    health_->OnTick(tick, program_.services.clock.TickMs(), program_.exchange.RetriedAttempts());
+    panel2_->setText(ToQ(health_->PanelText()));
+  }
   ShowTick(tick);
 }
 
@@ -237,7 +242,7 @@ void TBlockDataForm::TakeChangedChannels() {
 }
 
 QString TBlockDataForm::StatusText(int panel) const {
-  return panel == 0 ? panel0_->text() : panel1_->text();
+  return panel == 0 ? panel0_->text() : panel == 1 ? panel1_->text() : panel2_->text();
 }
 
 bool TBlockDataForm::KeyDown(int key) {

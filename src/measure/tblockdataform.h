@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "measure/logginghealth.h"
 #include "measure/measurerun.h"
 
 class QButtonGroup;
@@ -65,7 +66,7 @@ class TBlockDataForm : public QDialog {
   // Null until the parameter list was loaded.
   const MeasureRun* Run() const { return run_.get(); }
   TViewDatForm* LiveView() const { return view_; }
-  // The text of status bar panel 0 or 1.
+  // The text of status bar panel 0, 1 or 2 (how well the measurement keeps up).
   QString StatusText(int panel) const;
 
   // Every way of closing (button, Esc, title bar, the live view) ends here.
@@ -142,6 +143,8 @@ class TBlockDataForm : public QDialog {
   QStatusBar* statusBar_ = nullptr;
   QLabel* panel0_ = nullptr;
   QLabel* panel1_ = nullptr;
+  QLabel* panel2_ = nullptr;
+  std::optional<LoggingHealth> health_;
 };
 
 }  // namespace orv

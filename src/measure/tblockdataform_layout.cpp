@@ -92,8 +92,11 @@ void TBlockDataForm::BuildLayout() {
   panel0_->setObjectName("StatusPanel0");
   panel1_ = new QLabel(statusBar_);
   panel1_->setObjectName("StatusPanel1");
-  statusBar_->addWidget(panel0_, 1);
-  statusBar_->addWidget(panel1_, 2);
+  panel2_ = new QLabel(statusBar_);
+  panel2_->setObjectName("StatusPanel2");
+  statusBar_->addWidget(panel0_, 0);
+  statusBar_->addWidget(panel1_, 0);
+  statusBar_->addWidget(panel2_, 1);
 }
 
 void TBlockDataForm::SetCaptions() {
@@ -111,6 +114,7 @@ void TBlockDataForm::SetCaptions() {
   graphView_->setText(ToQ(Msg(msgChkGraphView)));
   setGraph_->setText(ToQ(Msg(msgBtnSetup)));
   close_->setText(ToQ(Msg(msgBtnClose)));
+  panel2_->setToolTip(ToQ(Msg(msgHealthHint)));
 }
 
 }  // namespace orv

@@ -607,5 +607,23 @@ TEST_F(BlockDataFormTest, GraphSetupThatChangesTheChannelsSetsThemUpAgain) {
   EXPECT_TRUE(sim->Requests().empty());
 }
 
+TEST_F(BlockDataFormTest, StatusBarTellsHowWellTheMeasurementKeepsUp) {
+  auto form = Open();
+  auto* panel = Find<QLabel>(form.get(), "StatusPanel2");
+  EXPECT_FALSE(panel->toolTip().isEmpty());
+  for (int i = 0; i < 41; ++i)
+    Tick(*form);
+  EXPECT_EQ(form->StatusText(2), "20.0/s, 0 retried, 0 lost");
+
+  // A sample the ECU never answers: nineteen more attempts, and the sample is lost.
+  sim::Faults faults;
+  faults.dropReplies = true;
+  ecu.SetFaults(faults);
+  Tick(*form);
+  ecu.SetFaults({});
+  EXPECT_TRUE(form->StatusText(2).endsWith("19 retried, 1 lost"))
+      << form->StatusText(2).toStdString();
+}
+
 }  // namespace
 }  // namespace orv
