@@ -12,6 +12,9 @@
 namespace orv::manual {
 
 namespace {
+// How long a window other than the expected one may stay up in WithModal.
+constexpr qint64 kStuckMs = 30000;
+
 std::uint64_t SteadyMs() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
@@ -110,10 +113,19 @@ bool WithModal(const std::function<void()>& open, const char* name, int settleMs
   bool found = false;
   bool seen = false;
   QElapsedTimer since;
+  QElapsedTimer running;
+  running.start();
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    // A window that is not the one expected and does not go away would hold the build
+    // forever: it is closed, and the picture counts as not taken.
+    if (dialog != nullptr && dialog->objectName() != QLatin1String(name) &&
+        running.elapsed() > kStuckMs) {
+      dialog->reject();
+      return;
+    }
     if (dialog == nullptr || dialog->objectName() != QLatin1String(name)) return;
     if (!seen) {
       seen = true;
