@@ -181,7 +181,11 @@ bool WriteManual(const std::vector<Section>& sections, const std::map<QString, Q
         if (pageNumber++ > 0) writer.newPage();
         painter.save();
         painter.translate(0, -p * body.height());
-        doc.drawContents(&painter, QRectF(0, p * body.height(), body.width(), body.height()));
+        // A picture that starts the next page may lie a fraction of a pixel into this one;
+        // the clip keeps that sliver off.
+        const QRectF page(0, p * body.height(), body.width(), body.height() - 2);
+        painter.setClipRect(page);
+        doc.drawContents(&painter, page);
         painter.restore();
         painter.save();
         const double y = writer.height() - kFooterPx * 0.6;
