@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/tableexport.h"
 #include "analysis/textexport.h"
+#include "base/atomicfile.h"
 #include "base/lebytes.h"
 #include "bench_recording.h"
 #include "lists/graphset.h"
@@ -75,5 +77,31 @@ void BM_TextExportVsPrintf(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples * kChannels);
 }
 BENCHMARK(BM_TextExportVsPrintf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// orv-tool's CSV (to a file, as `dat export FILE --csv OUT` writes it) and statistics against
+// the text export of the same recording: csv_ratio and stats_ratio should stay at 1 or below.
+void BM_CsvAndStatsVsTextExport(benchmark::State& state) {
+  const auto path = MakeRecording();
+  const auto read = orv::ReadDataLogHeader(path);
+  if (!read) std::abort();
+  const orv::RecordedHeader& h = *read.header;
+  const orv::SampleSpan all = orv::SamplesBetween(h, {}, {});
+  double exportSeconds = 0, csvSeconds = 0, statsSeconds = 0;
+  for (auto _ : state) {
+    exportSeconds += Export(path);
+    auto t0 = std::chrono::steady_clock::now();
+    orv::AtomicFileWriter csv(path.string() + ".csv");
+    if (!orv::WriteSamplesCsv(path, h, all, [&](std::string_view l) { return csv.Write(l); }) ||
+        !csv.Commit())
+      std::abort();
+    csvSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t0 = std::chrono::steady_clock::now();
+    if (!orv::ComputeChannelStats(path, h, all)) std::abort();
+    statsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["csv_ratio"] = csvSeconds / exportSeconds;
+  state.counters["stats_ratio"] = statsSeconds / exportSeconds;
+}
+BENCHMARK(BM_CsvAndStatsVsTextExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "lists/paramlist.h"
 #include "measure/datalogfile.h"
 #include "orvtool/jsonio.h"
+#include "orvtool/tables.h"
 
 namespace orv::tool {
 
@@ -108,6 +109,12 @@ std::string Usage() {
          "  orv-tool dat info FILE          print a data log file's header as JSON\n"
          "  orv-tool dat export FILE [OUT]  write the text export (default: FILE with its last\n"
          "                                  three characters replaced by \"txt\")\n"
+         "  orv-tool dat export FILE --csv [--from S --to S] [OUT]\n"
+         "                                  the samples as CSV (names with units, one row a\n"
+         "                                  sample, '.' decimals), to OUT or standard output\n"
+         "  orv-tool dat stats FILE [--from S --to S]\n"
+         "                                  min, max, mean and the times of min and max of\n"
+         "                                  every channel as JSON\n"
          "  orv-tool dat plot FILE OUT.pdf|OUT.png [--grf SET.grf] [--from S --to S] [--width PX]\n"
          "                                  draw the recording's chart black on white: a PDF\n"
          "                                  page as printed (A4 landscape, default margins) or\n"
@@ -120,6 +127,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   auto is = [&](std::size_t n, const char* a, const char* b) {
     return args.size() == n && args[0] == a && args[1] == b;
   };
+  if (IsTableCommand(args)) return RunTableCommand(args, out, err);
   if (is(3, "list", "dump")) return ListDump(args[2], out, err);
   if (is(4, "list", "build")) return ListBuild(args[2], args[3], err);
   if (is(3, "grf", "dump")) return GrfDump(args[2], out, err);

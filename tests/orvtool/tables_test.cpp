@@ -1,0 +1,103 @@
+// orv-tool dat export --csv and dat stats.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "base/atomicfile.h"
+#include "measure/datalog_fixture.h"
+#include "orvtool/commands.h"
+#include "temp_dir.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Ran Tool(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = tool::Run(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+class TablesTest : public ::testing::Test {
+ protected:
+  TablesTest() {
+    test::DatFixture f;  // two samples at 50 ms
+    const auto bytes = f.Build();
+    std::ofstream(dat, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  test::TempDir dir;
+  fs::path dat = dir.path() / "run.dat";
+};
+
+TEST_F(TablesTest, CsvToStandardOutputOrToAFile) {
+  const Ran shown = Tool({"dat", "export", dat.string(), "--csv"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out,
+            "Time [s],Engine speed [rpm],Coolant [\xC2\xB0"
+            "C]\n0.000,800.00,-1.00\n0.050,801.00,90.00\n");
+
+  const fs::path csv = dir.path() / "late.csv";
+  const Ran saved = Tool({"dat", "export", dat.string(), "--csv", "--from", "0.05", csv.string()});
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  const auto bytes = ReadFileHead(csv, 1 << 16).value_or(std::vector<std::uint8_t>{});
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "Time [s],Engine speed [rpm],Coolant [\xC2\xB0"
+            "C]\n0.050,801.00,90.00\n");
+}
+
+TEST_F(TablesTest, StatsAsJson) {
+  const Ran r = Tool({"dat", "stats", dat.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["samples"], 2);
+  EXPECT_EQ(j["channels"][0]["name"], "Engine speed");
+  EXPECT_DOUBLE_EQ(j["channels"][0]["max"].get<double>(), 801.0);
+  EXPECT_DOUBLE_EQ(j["channels"][0]["time_of_max"].get<double>(), 0.05);
+  EXPECT_DOUBLE_EQ(j["channels"][1]["min"].get<double>(), -1.0);
+  EXPECT_DOUBLE_EQ(j["channels"][1]["mean"].get<double>(), 44.5);
+
+  const auto empty = nlohmann::json::parse(Tool({"dat", "stats", dat.string(), "--from", "9"}).out);
+  EXPECT_EQ(empty["samples"], 0);
+  EXPECT_TRUE(empty["channels"][0]["min"].is_null());
+}
+
+TEST_F(TablesTest, BadFilesAndWrongCommandLines) {
+  const fs::path junk = dir.path() / "junk.dat";
+  std::ofstream(junk) << std::string(600, 'A');
+  const fs::path out = dir.path() / "out.csv";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"dat", "export", junk.string(), "--csv", out.string()}, 1},
+      {{"dat", "stats", junk.string()}, 1},
+      {{"dat", "stats", (dir.path() / "missing.dat").string()}, 1},
+      {{"dat", "export", dat.string(), "--csv", "--from", "-1"}, 2},
+      {{"dat", "export", dat.string(), "--csv", "--from", "2", "--to", "1"}, 2},
+      {{"dat", "stats", dat.string(), "--csv"}, 2},
+      {{"dat", "stats", dat.string(), "extra"}, 2},
+  };
+  for (const Case& c : cases) {
+    const Ran r = Tool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args.back();
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,17 @@
+#pragma once
+// orv-tool dat export FILE --csv [--from S --to S] [OUT] and
+// orv-tool dat stats FILE [--from S --to S]: a recording's samples as CSV, and the minimum,
+// maximum, mean and the times of minimum and maximum of every channel as JSON.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orv::tool {
+
+// The words name one of the two commands (the plain text export has no --csv).
+bool IsTableCommand(const std::vector<std::string>& args);
+// Runs it: 0 done, 1 a bad file (one line on `err`, no output file), 2 a wrong command line.
+int RunTableCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace orv::tool
