@@ -21,6 +21,7 @@
 #include "ecu/ecu_fixture.h"
 #include "ecusim/parameters.h"
 #include "measure/datalogfile.h"
+#include "measure/file_bytes.h"
 #include "measure/sim_list.h"
 #include "measure/tblockdataform.h"
 #include "sim_process.h"
@@ -29,14 +30,11 @@
 namespace orv {
 namespace {
 
+using test::FileBytes;
+
 namespace fs = std::filesystem;
 namespace addr = sim::addr;
 using test::FromSim;
-
-std::vector<std::uint8_t> FileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The sample lines of a text export: time, then one value per channel.
 std::vector<std::vector<double>> ExportedRows(const fs::path& text) {

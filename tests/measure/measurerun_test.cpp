@@ -16,11 +16,14 @@
 #include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
+#include "measure/file_bytes.h"
 #include "recorders.h"
 #include "temp_dir.h"
 
 namespace orv {
 namespace {
+
+using test::FileBytes;
 
 namespace addr = sim::addr;
 
@@ -31,11 +34,6 @@ TDataClass Word(std::int32_t address, std::int32_t shift = 0) {
   p.Kind = 2;
   p.Shift = shift;
   return p;
-}
-
-std::vector<std::uint8_t> FileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::uint8_t> Head5(const std::vector<std::uint8_t>& request) {

@@ -19,6 +19,7 @@
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
 #include "measure/datalogfile.h"
+#include "measure/file_bytes.h"
 #include "measure/measurerun.h"
 #include "recorders.h"
 #include "temp_dir.h"
@@ -26,12 +27,9 @@
 namespace orv {
 namespace {
 
-namespace fs = std::filesystem;
+using test::FileBytes;
 
-std::vector<std::uint8_t> FileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace fs = std::filesystem;
 
 void WriteBytes(const fs::path& p, std::size_t n) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);

@@ -14,6 +14,7 @@
 #include "ecusim/parameters.h"
 #include "link/exchange.h"
 #include "measure/datalogfile.h"
+#include "measure/file_bytes.h"
 #include "measure/measurerun.h"
 #include "measure/recordingjournal.h"
 #include "measure/sim_list.h"
@@ -22,22 +23,12 @@
 namespace orv {
 namespace {
 
+using test::FileBytes;
+using test::SampleWords;
+
 namespace fs = std::filesystem;
 namespace addr = sim::addr;
 using test::FromSim;
-
-std::vector<std::uint8_t> FileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::uint16_t> SampleWords(const fs::path& p, const RecordedHeader& h) {
-  const std::vector<std::uint8_t> bytes = FileBytes(p);
-  std::vector<std::uint16_t> words;
-  for (std::size_t i = h.FirstSampleOffset; i + 1 < bytes.size(); i += 2)
-    words.push_back(static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
-  return words;
-}
 
 class RecoverTest : public test::EcuFixture {
  protected:

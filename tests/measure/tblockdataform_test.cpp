@@ -24,30 +24,20 @@
 #include "ecusim/parameters.h"
 #include "link/recording_linklost.h"
 #include "measure/datalogfile.h"
+#include "measure/file_bytes.h"
 #include "measure/sim_list.h"
 #include "measure/tviewdatform.h"
 
 namespace orv {
 namespace {
 
+using test::FileBytes;
+using test::SampleWords;
+
 namespace fs = std::filesystem;
 namespace addr = sim::addr;
 using test::Find;
 using test::FromSim;
-
-std::vector<std::uint8_t> FileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The words of a data log file's samples, record after record.
-std::vector<std::uint16_t> SampleWords(const fs::path& p, const RecordedHeader& h) {
-  const std::vector<std::uint8_t> bytes = FileBytes(p);
-  std::vector<std::uint16_t> words;
-  for (std::size_t i = h.FirstSampleOffset; i + 1 < bytes.size(); i += 2)
-    words.push_back(static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
-  return words;
-}
 
 class BlockDataFormTest : public test::EcuFixture {
  protected:
