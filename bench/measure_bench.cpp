@@ -33,14 +33,11 @@
 #include "link/portselect.h"
 #include "lists/paramlist.h"
 #include "measure/measurerun.h"
+#include "measure_setup.h"
 #include "recorders.h"
 #include "sim_process.h"
 #include "temp_dir.h"
 #include "ui/commportdriver_qt.h"
-
-#ifndef ORV_SHIPPED_LST_DIR
-#error "ORV_SHIPPED_LST_DIR must name the folder of the built shipped lists"
-#endif
 
 namespace {
 
@@ -111,24 +108,20 @@ void RunRate(benchmark::State& state, int sampleRateIndex, const char* counter, 
 
   // The port as the program opens it once the user's port is chosen.
   orv::TCommPortDriver port([](int) { return std::filesystem::path(gDevice); });
-  port.SetOutBufSize(128);
-  port.SetPollingDelay(5);
-  port.SetOutputTimeout(0);
-  if (!orv::SetCommPort(port, 0, settings.inputTimeoutMs, boxes, [](bool) {})) {
-    state.SkipWithError("cannot open the simulator's terminal");
+  std::string why;
+  if (!orv::bench::OpenLikeTheProgram(port, settings, boxes, why)) {
+    state.SkipWithError(why.c_str());
     return;
   }
   orv::Exchange exchange(boxes);
   exchange.SetPort(&port);
 
   orv::ParamList list;
-  const auto listPath = std::filesystem::path(ORV_SHIPPED_LST_DIR) / "Ver_520.lst";
-  if (orv::ReadLstFile(listPath, list, settings.channelCount, boxes) != orv::LstRead::Loaded) {
-    state.SkipWithError(("cannot read " + listPath.string()).c_str());
+  std::vector<orv::TDataClass> channels;
+  if (!orv::bench::ShippedChannels(settings, boxes, list, channels, why)) {
+    state.SkipWithError(why.c_str());
     return;
   }
-  const auto n = static_cast<std::size_t>(std::clamp(settings.channelCount, 1, orv::kMaxChannels));
-  std::vector<orv::TDataClass> channels(list.channels.begin(), list.channels.begin() + n);
 
   orv::test::TempDir dir;
   orv::MeasureRun run(exchange, std::move(channels), list.LimitAddress, dir.path() / "temp.dat");

@@ -31,6 +31,7 @@
 #include "lists/paramlist.h"
 #include "measure/datalogfile.h"
 #include "measure/measurerun.h"
+#include "measure_setup.h"
 #include "recorders.h"
 #include "sim_process.h"
 #include "temp_dir.h"
@@ -102,11 +103,9 @@ void BM_Soak15ms(benchmark::State& state) {
   settings.sampleRateIndex = 0;  // 15 ms
   orv::RecordingMessageBoxes boxes;
   orv::TCommPortDriver port([](int) { return std::filesystem::path(gDevice); });
-  port.SetOutBufSize(128);
-  port.SetPollingDelay(5);
-  port.SetOutputTimeout(0);
-  if (!orv::SetCommPort(port, 0, settings.inputTimeoutMs, boxes, [](bool) {})) {
-    state.SkipWithError("cannot open the simulator's terminal");
+  std::string why;
+  if (!orv::bench::OpenLikeTheProgram(port, settings, boxes, why)) {
+    state.SkipWithError(why.c_str());
     return;
   }
   FaultyLine line(port);
@@ -114,16 +113,14 @@ void BM_Soak15ms(benchmark::State& state) {
   exchange.SetPort(&line);
 
   orv::ParamList list;
-  const auto listPath = std::filesystem::path(ORV_SHIPPED_LST_DIR) / "Ver_520.lst";
-  if (orv::ReadLstFile(listPath, list, settings.channelCount, boxes) != orv::LstRead::Loaded) {
-    state.SkipWithError(("cannot read " + listPath.string()).c_str());
+  std::vector<orv::TDataClass> channels;
+  if (!orv::bench::ShippedChannels(settings, boxes, list, channels, why)) {
+    state.SkipWithError(why.c_str());
     return;
   }
-  const auto n = static_cast<std::size_t>(std::clamp(settings.channelCount, 1, orv::kMaxChannels));
+  const std::size_t n = channels.size();
   orv::test::TempDir dir;
-  orv::MeasureRun run(
-      exchange, std::vector<orv::TDataClass>(list.channels.begin(), list.channels.begin() + n),
-      list.LimitAddress, dir.path() / "temp.dat");
+  orv::MeasureRun run(exchange, std::move(channels), list.LimitAddress, dir.path() / "temp.dat");
   if (!run.SetupChannels() || run.OnTick(settings.units, 0) != orv::MeasureRun::Tick::Live ||
       !run.StartRecording()) {
     state.SkipWithError("the recording could not start");
