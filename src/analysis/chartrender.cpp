@@ -200,8 +200,9 @@ void Draw(Canvas& canvas, int target, float ScaleX, float ScaleY, float OffsetX,
   canvas.SetPen(pen);
   canvas.SetFont(ChartFont(target == kTargetPreview ? kPreviewLabelPt : kLabelPt, fg));
 
-  // 12-13: zero lines and value axes, then the curves.
+  // 12-13: zero lines and value axes, then the curves (over their peak bands).
   DrawZeroLinesAndAxes(canvas, tf, data, layout, fg, style.decimalSeparator);
+  DrawPeakBands(canvas, tf, data, layout, bg);
   DrawCurves(canvas, tf, data, layout);
 }
 

@@ -75,6 +75,11 @@ int ChartColumns(const RecordedData& data, const ChartLayout& layout, int channe
 // all". Expects the small label font already set.
 void DrawZeroLinesAndAxes(Canvas& canvas, const ChartTransform& tf, const RecordedData& data,
                           const ChartLayout& layout, std::int32_t fg, char decimalSeparator);
+// With peaks: each column of a selected channel as a line from its lowest to its highest
+// sample, in the channel's colour mixed half with the background.
+void DrawPeakBands(Canvas& canvas, const ChartTransform& tf, const RecordedData& data,
+                   const ChartLayout& layout, std::int32_t background);
+std::int32_t PeakBandColor(std::int32_t color, std::int32_t background);
 // The curves of the selected channels, with their names at the plot's left edge.
 void DrawCurves(Canvas& canvas, const ChartTransform& tf, const RecordedData& data,
                 const ChartLayout& layout);

@@ -116,6 +116,45 @@ void DrawZeroLinesAndAxes(Canvas& canvas, const ChartTransform& tf, const Record
   }
 }
 
+std::int32_t PeakBandColor(std::int32_t color, std::int32_t background) {
+  // Halfway between the curve's colour and the background, per component.
+  std::int32_t mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = (color >> shift) & 0xFF;
+    const int b = (background >> shift) & 0xFF;
+    mixed |= ((a + b) / 2) << shift;
+  }
+  return mixed;
+}
+
+void DrawPeakBands(Canvas& canvas, const ChartTransform& tf, const RecordedData& data,
+                   const ChartLayout& layout, std::int32_t background) {
+  const RecordedView& v = data.view;
+  if (!v.HasPeaks) return;
+  const TSetClass& set = data.header.GraphSet;
+  const double left = layout.PlotLeft;
+  const double div = layout.DivisionPx;
+  for (int i = 0; i < ChannelCount(data); ++i) {
+    if (set.Select[i] == 0) continue;
+    const std::vector<float>& low = v.PeakLow[static_cast<std::size_t>(i)];
+    const std::vector<float>& high = v.PeakHigh[static_cast<std::size_t>(i)];
+    const int columns = std::min({ChartColumns(data, layout, i), static_cast<int>(low.size()),
+                                  static_cast<int>(high.size())});
+    canvas.SetPen({PeakBandColor(set.Color[i], background), 1, PenStyle::Solid});
+    const double y0 = layout.Baseline - Displacement(set, i) * div;
+    const double scale = ChartScale(set.Scale[i]);
+    for (int j = 0; j < columns; ++j) {
+      if (low[j] == kNoValue && high[j] == kNoValue) continue;
+      const int yLow = tf.Y(y0 - div * static_cast<double>(low[j]) / scale);
+      const int yHigh = tf.Y(y0 - div * static_cast<double>(high[j]) / scale);
+      if (yLow == yHigh) continue;  // the curve covers it
+      // Both ends belong to the band; the line leaves out its last point.
+      const int x = tf.X(left + j);
+      canvas.Line(x, yHigh, x, yLow + 1);
+    }
+  }
+}
+
 void DrawCurves(Canvas& canvas, const ChartTransform& tf, const RecordedData& data,
                 const ChartLayout& layout) {
   const TSetClass& set = data.header.GraphSet;

@@ -12,6 +12,7 @@
 #include <span>
 #include <system_error>
 
+#include "analysis/peaksummary.h"
 #include "analysis/samplereader.h"
 #include "common/catalogue.h"
 
@@ -84,7 +85,8 @@ std::int32_t SampleAtTime(float time, double interval, std::int32_t sampleCount)
 
 }  // namespace
 
-bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, MessageBoxes& boxes) {
+bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, MessageBoxes& boxes,
+                   const PeakSummary* peaks) {
   RecordedView& v = data.view;
   const RecordedHeader& h = data.header;
   const int columns = layout.Columns();
@@ -142,6 +144,10 @@ bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, Mes
   const std::span<const TDataClass> channels(h.Channels.data(),
                                              static_cast<std::size_t>(h.ChannelCount));
   if (!ReadColumnSamples(file, where, channels, units, last, kNoValue, values)) return false;
+  std::vector<float> lows;
+  std::vector<float> highs;
+  const bool banded = peaks != nullptr && ColumnPeaks(file, where, *peaks, channels, units, last,
+                                                      kNoValue, lows, highs);
 
   // Everything was read: only now do the new columns replace the old ones.
   const auto width = static_cast<std::size_t>(filled);
@@ -155,6 +161,24 @@ bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, Mes
     } else {
       std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(width), kNoValue);
     }
+  }
+  v.HasPeaks = banded;
+  for (int c = 0; c < kRecordedChannels; ++c) {
+    auto& low = v.PeakLow[static_cast<std::size_t>(c)];
+    auto& high = v.PeakHigh[static_cast<std::size_t>(c)];
+    if (!banded) {
+      low.clear();
+      high.clear();
+      continue;
+    }
+    low.assign(kMaxPlotColumns, kNoValue);
+    high.assign(kMaxPlotColumns, kNoValue);
+    if (c >= h.ChannelCount) continue;
+    const auto from = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(c) * width);
+    std::copy(lows.begin() + from, lows.begin() + from + static_cast<std::ptrdiff_t>(width),
+              low.begin());
+    std::copy(highs.begin() + from, highs.begin() + from + static_cast<std::ptrdiff_t>(width),
+              high.begin());
   }
   return true;
 }

@@ -16,6 +16,8 @@
 
 namespace orv {
 
+struct PeakSummary;
+
 // A column no sample fell into. A real value of 65535.0 is drawn the same way.
 inline constexpr float kNoValue = 65535.0f;
 // The plot may be at most this many pixel columns wide.
@@ -33,6 +35,11 @@ struct RecordedView {
   float SamplesPerPixel = 0.0f;
   // Per channel kMaxPlotColumns values once a file is open; kNoValue where no sample fell.
   std::array<std::vector<float>, kRecordedChannels> DatMassiv;
+  // With peaks: per channel and column the lowest and highest sample the column covers,
+  // kNoValue where it covers none. Filled only when HasPeaks.
+  bool HasPeaks = false;
+  std::array<std::vector<float>, kRecordedChannels> PeakLow;
+  std::array<std::vector<float>, kRecordedChannels> PeakHigh;
 };
 
 // The one data set the main window keeps while a recording is open.
@@ -73,7 +80,10 @@ bool OpenRecording(const std::filesystem::path& path, RecordedData& data, Messag
 // recomputed: the file cannot be opened (silently), is no longer a data file (the refusal is
 // shown), has another channel count, or lacks samples of the window (it shrank). The ticks
 // are updated in any case and the old columns stay.
-bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, MessageBoxes& boxes);
+// With `peaks` (the file's summary) each column also gets the range of all the samples it
+// covers; when that cannot be worked out the chart goes without (HasPeaks false).
+bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, MessageBoxes& boxes,
+                   const PeakSummary* peaks = nullptr);
 
 // ---- Rename ----
 

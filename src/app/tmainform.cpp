@@ -17,11 +17,14 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "analysis/peakcache.h"
 #include "analysis/tmovecursor.h"
 #include "analysis/tsetgraph.h"
 #include "analysis/ttimeset.h"
+#include "app/chartpeaks.h"
 #include "app/mainrules.h"
 #include "common/catalogue.h"
+#include "common/chartoptions.h"
 #include "common/taboutbox.h"
 #include "ecu/tenginesetupform.h"
 #include "ecu/terrorform.h"
@@ -112,6 +115,10 @@ void TMainForm::FormCreate() {
 
   colorButton_->setChecked(program_.settings.colorToggle);
   gridButton_->setChecked(program_.settings.gridToggle);
+  peaks_ = new ChartPeaks(
+      ChartOptionsPath(program_.folders.storePath), PeakCacheFolder(program_.folders.userDir),
+      toolBar_, [this] { RecomputeAndRedraw(); }, this);
+  peaksMenu_->setChecked(peaks_->On());
   graphTypeBox_->setCurrentIndex(program_.settings.graphMode == 0 ? 0 : 1);
 
   resize(kInitialClient.width(), kInitialClient.height() + menuBar()->sizeHint().height());
@@ -306,6 +313,14 @@ void TMainForm::ChangeColorClick() {
   colorButton_->setChecked(on);
   colorMenu_->setChecked(on);
   if (dataLoaded_) RedrawGraph();
+}
+
+void TMainForm::PeaksClick() {
+  peaks_->SetOn(!peaks_->On());
+  peaksMenu_->setChecked(peaks_->On());
+  if (!dataLoaded_) return;
+  peaks_->Prepare(recorded_.header.FileName);
+  RecomputeAndRedraw();
 }
 
 void TMainForm::ChangeGraphType() {

@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace orv {
 
+class ChartPeaks;
 class ImageControl;
 class LinkLostWindows;
 class TMoveCursor;
@@ -51,6 +52,7 @@ class TMainForm : public QMainWindow {
   void FreeRemoteServer();
 
   bool TooSmall() const { return tooSmall_; }
+  ChartPeaks& Peaks() { return *peaks_; }
   bool CursorWindowOpen() const { return cursorWindowOpen_; }
   // The open cursor window, or none.
   TMoveCursor* CursorWindow() const;
@@ -82,6 +84,8 @@ class TMainForm : public QMainWindow {
   void PrintSetupClick();
   void SetkaClick();
   void ChangeColorClick();
+  // Switches the peak bands of the chart on or off.
+  void PeaksClick();
   void CursorClick();
   void CursorClickMenu();
   void ChangeGraphType();
@@ -137,6 +141,7 @@ class TMainForm : public QMainWindow {
   RecordedData recorded_;
   ChartLayout chart_;
   std::unique_ptr<LinkLostWindows> linkLost_;
+  ChartPeaks* peaks_ = nullptr;  // child object
   // The instrument last chosen for calibration, kept for the program run.
   int instrumentIndex_ = 0;
   // The channel the time selection's overview showed last, kept for the program run.
@@ -154,6 +159,7 @@ class TMainForm : public QMainWindow {
   QComboBox* graphTypeBox_ = nullptr;
   QAction* gridMenu_ = nullptr;   // GraphSetkaMenu
   QAction* colorMenu_ = nullptr;  // GraphColorMenu
+  QAction* peaksMenu_ = nullptr;  // GraphPeaksMenu
   QAction* graphType1Menu_ = nullptr;
   QAction* graphType2Menu_ = nullptr;
   QActionGroup* graphTypeGroup_ = nullptr;

@@ -14,6 +14,7 @@
 #include "analysis/recordeddata.h"
 #include "analysis/textexport.h"
 #include "analysis/tsetgraph.h"
+#include "app/chartpeaks.h"
 #include "app/mainrules.h"
 #include "app/tmainform.h"
 #include "common/catalogue.h"
@@ -84,7 +85,8 @@ void TMainForm::LayoutChart() {
 
 void TMainForm::RecomputeAndRedraw() {
   if (!dataLoaded_) return;
-  CalcDatMassiv(recorded_, chart_, program_.settings.units, program_.services.boxes);
+  CalcDatMassiv(recorded_, chart_, program_.settings.units, program_.services.boxes,
+                peaks_->Summary());
   if (!tooSmall_) RedrawGraph();
 }
 
@@ -130,6 +132,7 @@ void TMainForm::OpenDataFile(const std::filesystem::path& file) {
   program_.settings.marginTopMm = recorded_.header.MarginTopMm;
   ShowOpenedRecording();
   LayoutChart();
+  peaks_->Prepare(file);
   RecomputeAndRedraw();
   CursorFormRedraw();
 }

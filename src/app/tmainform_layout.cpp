@@ -120,6 +120,7 @@ const MenuEntry kGraphMenu[] = {
     {"GraphSetTimeMenu", msgMenuTimeSelection, "F8", &TMainForm::TimeSetClick, false},
     {"GraphSetkaMenu", msgMenuGrid, "", &TMainForm::SetkaClick, true},
     {"GraphColorMenu", msgMenuColor, "F9", &TMainForm::ChangeColorClick, true},
+    {"GraphPeaksMenu", msgPeaks, "", &TMainForm::PeaksClick, true},
     {"GraphCursorMenu", msgMenuCursor, "F10", &TMainForm::CursorClickMenu, false},
     {"GraphPreviewMenu", msgMenuPreview, "", &TMainForm::PreviewClick, false},
 };
@@ -238,6 +239,7 @@ void TMainForm::BuildMenu() {
 
   gridMenu_ = findChild<QAction*>("GraphSetkaMenu");
   colorMenu_ = findChild<QAction*>("GraphColorMenu");
+  peaksMenu_ = findChild<QAction*>("GraphPeaksMenu");
 }
 
 void TMainForm::BuildWorkArea() {

@@ -252,6 +252,8 @@ enum MsgKey : int {
   msgRecoverFound,
   msgHealthPanel,
   msgHealthHint,
+  msgPeaks,
+  msgPeaksBuilding,
   kMsgKeyCount
 };
 

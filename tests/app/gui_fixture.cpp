@@ -1,5 +1,9 @@
 #include "gui_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace orv::test {
 
 ProgramFixture::ProgramFixture() {
@@ -9,6 +13,17 @@ ProgramFixture::ProgramFixture() {
   env.appDataSet = true;
   program = std::make_unique<Program>(Services{boxes, dialogs, shell, clock}, env,
                                       workDir.path() / "vna-orv");
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return true;
 }
 
 }  // namespace orv::test

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "app/program.h"
@@ -29,6 +30,9 @@ class ProgramFixture : public ::testing::Test {
   FakeClock clock;
   std::unique_ptr<Program> program;
 };
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; whether it holds.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 
 // The child of `parent` with this object name and type; fails the test when there is none.
 template <typename T>

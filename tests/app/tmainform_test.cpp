@@ -70,6 +70,7 @@ TEST_F(MainFormTest, ToolBarHoldsEveryButtonInOrderWithFaceAndHint) {
       {"GraphTypeBox", nullptr, "View graphic mode", false, false},
       {"SpeedButton17", "F1", "Help", true, false},
       {"SpeedButton8", "", "Exit", true, false},
+      {"PeaksProgressHolder", nullptr, "", true, false},  // the bar shows while peaks are built
   };
   auto* bar = Find<QToolBar>(form.get(), "ToolBar1");
   ASSERT_NE(bar, nullptr);
@@ -130,6 +131,7 @@ TEST_F(MainFormTest, MenuHoldsEveryItemWithCaptionShortcutAndState) {
         {"GraphSetTimeMenu", "&Time selection ", "F8", false},
         {"GraphSetkaMenu", "&Grid ", "", false},
         {"GraphColorMenu", "&Color", "F9", false},
+        {"GraphPeaksMenu", "Peaks", "", true},
         {"GraphCursorMenu", "&Cursor ", "F10", false},
         {"GraphPreviewMenu", "&Preview ", "", false},
         {"GraphTypeSelectMenu", "&Mapping a graphic", "", false}}},
