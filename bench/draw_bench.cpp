@@ -74,6 +74,9 @@ class NullCanvas : public Canvas {
   void SetFont(const CanvasFont& font) override { font_ = font; }
   const CanvasFont& Font() const override { return font_; }
   void Rectangle(int, int, int, int, std::int32_t) override {}
+  void FillSpans(std::span<const CanvasSpan> spans, std::int32_t) override {
+    benchmark::DoNotOptimize(spans.data());
+  }
   void MoveTo(int x, int) override { benchmark::DoNotOptimize(x); }
   void LineTo(int x, int) override { benchmark::DoNotOptimize(x); }
   void TextOut(int, int, std::string_view text) override { benchmark::DoNotOptimize(text); }

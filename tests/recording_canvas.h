@@ -11,14 +11,15 @@ namespace orv::test {
 
 class RecordingCanvas : public Canvas {
  public:
-  enum class Op { Rectangle, Line, Text };
+  enum class Op { Rectangle, Line, Text, Spans };
   struct Item {
     Op op;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Text: x1, y1 is the top-left corner
     std::string text;
-    std::int32_t fill = 0;  // Rectangle only
+    std::int32_t fill = 0;  // Rectangle and Spans
     CanvasPen pen;
     CanvasFont font;
+    std::vector<CanvasSpan> spans;  // Spans only
   };
 
   int charWidth = 5;
@@ -31,6 +32,9 @@ class RecordingCanvas : public Canvas {
   const CanvasFont& Font() const override { return font_; }
   void Rectangle(int x1, int y1, int x2, int y2, std::int32_t fill) override {
     items.push_back({Op::Rectangle, x1, y1, x2, y2, {}, fill, pen_, font_});
+  }
+  void FillSpans(std::span<const CanvasSpan> spans, std::int32_t fill) override {
+    items.push_back({Op::Spans, 0, 0, 0, 0, {}, fill, pen_, font_, {spans.begin(), spans.end()}});
   }
   void MoveTo(int x, int y) override {
     x_ = x;

@@ -75,8 +75,8 @@ int ChartColumns(const RecordedData& data, const ChartLayout& layout, int channe
 // all". Expects the small label font already set.
 void DrawZeroLinesAndAxes(Canvas& canvas, const ChartTransform& tf, const RecordedData& data,
                           const ChartLayout& layout, std::int32_t fg, char decimalSeparator);
-// With peaks: each column of a selected channel as a line from its lowest to its highest
-// sample, in the channel's colour mixed half with the background.
+// With peaks: each column of a selected channel filled from its highest to its lowest sample,
+// in the channel's colour mixed half with the background.
 void DrawPeakBands(Canvas& canvas, const ChartTransform& tf, const RecordedData& data,
                    const ChartLayout& layout, std::int32_t background);
 std::int32_t PeakBandColor(std::int32_t color, std::int32_t background);

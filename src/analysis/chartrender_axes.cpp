@@ -134,24 +134,37 @@ void DrawPeakBands(Canvas& canvas, const ChartTransform& tf, const RecordedData&
   const TSetClass& set = data.header.GraphSet;
   const double left = layout.PlotLeft;
   const double div = layout.DivisionPx;
+  // Bands are cut to the chart's height: a value far off the scale fills no more than that.
+  const int chartTop = tf.Y(0.0);
+  const int chartBottom = tf.Y(layout.BoxHeight);
+  std::vector<CanvasSpan> spans;
   for (int i = 0; i < ChannelCount(data); ++i) {
     if (set.Select[i] == 0) continue;
     const std::vector<float>& low = v.PeakLow[static_cast<std::size_t>(i)];
     const std::vector<float>& high = v.PeakHigh[static_cast<std::size_t>(i)];
     const int columns = std::min({ChartColumns(data, layout, i), static_cast<int>(low.size()),
                                   static_cast<int>(high.size())});
-    canvas.SetPen({PeakBandColor(set.Color[i], background), 1, PenStyle::Solid});
     const double y0 = layout.Baseline - Displacement(set, i) * div;
     const double scale = ChartScale(set.Scale[i]);
+    spans.clear();
     for (int j = 0; j < columns; ++j) {
       if (low[j] == kNoValue && high[j] == kNoValue) continue;
       const int yLow = tf.Y(y0 - div * static_cast<double>(low[j]) / scale);
       const int yHigh = tf.Y(y0 - div * static_cast<double>(high[j]) / scale);
-      if (yLow == yHigh) continue;  // the curve covers it
-      // Both ends belong to the band; the line leaves out its last point.
-      const int x = tf.X(left + j);
-      canvas.Line(x, yHigh, x, yLow + 1);
+      const int top = std::max(std::min(yLow, yHigh), chartTop);
+      const int bottom = std::min(std::max(yLow, yHigh) + 1, chartBottom);
+      if (bottom <= top) continue;
+      const int x1 = tf.X(left + j);
+      const int x2 = tf.X(left + j + 1);
+      // A neighbour with the same band widens the span before it.
+      if (!spans.empty() && spans.back().x2 == x1 && spans.back().top == top &&
+          spans.back().bottom == bottom) {
+        spans.back().x2 = x2;
+        continue;
+      }
+      spans.push_back({x1, x2, top, bottom});
     }
+    canvas.FillSpans(spans, PeakBandColor(set.Color[i], background));
   }
 }
 

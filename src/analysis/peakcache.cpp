@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -30,6 +32,20 @@ std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes) {
   return h;
 }
 
+// The cache's checksum: FNV-1a over little-endian 64-bit words, then the bytes left over.
+std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w = 0;
+    for (int b = 7; b >= 0; --b)
+      w = (w << 8) | bytes[i + static_cast<std::size_t>(b)];
+    h ^= w;
+    h *= 1099511628211ull;
+  }
+  return h ^ Fnv1a64(bytes.subspan(i));
+}
+
 void U64(LeWriter& w, std::uint64_t v) {
   w.U32(static_cast<std::uint32_t>(v));
   w.U32(static_cast<std::uint32_t>(v >> 32));
@@ -48,11 +64,19 @@ void Keys(LeWriter& w, const std::vector<std::uint16_t>& keys) {
     w.U16(k);
 }
 
-bool ReadKeys(LeReader& r, std::size_t count, std::vector<std::uint16_t>& keys) {
+// `count` little-endian keys at the reader's position of `bytes`.
+bool ReadKeys(std::span<const std::uint8_t> bytes, LeReader& r, std::size_t count,
+              std::vector<std::uint16_t>& keys) {
+  if (r.Remaining() / 2 < count) return false;
   keys.resize(count);
-  for (std::uint16_t& k : keys)
-    if (!r.ReadU16(k)) return false;
-  return true;
+  const std::uint8_t* at = bytes.data() + r.Position();
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(keys.data(), at, count * 2);
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      keys[i] = static_cast<std::uint16_t>(at[2 * i] | (at[2 * i + 1] << 8));
+  }
+  return r.Skip(count * 2);
 }
 
 }  // namespace
@@ -100,7 +124,7 @@ std::vector<std::uint8_t> EncodePeakCache(const PeakFileId& id, const PeakSummar
   }
   Keys(w, s.blockLow);
   Keys(w, s.blockHigh);
-  U64(w, Fnv1a64(w.Data()));
+  U64(w, Checksum(w.Data()));
   return w.Take();
 }
 
@@ -111,7 +135,7 @@ std::optional<PeakSummary> DecodePeakCache(std::span<const std::uint8_t> bytes,
   const std::span<const std::uint8_t> body = bytes.first(bytes.size() - 8);
   LeReader tail(bytes.last(8));
   std::uint64_t sum = 0;
-  if (!ReadU64(tail, sum) || sum != Fnv1a64(body)) return std::nullopt;
+  if (!ReadU64(tail, sum) || sum != Checksum(body)) return std::nullopt;
 
   LeReader r(body);
   std::string magic;
@@ -147,8 +171,8 @@ std::optional<PeakSummary> DecodePeakCache(std::span<const std::uint8_t> bytes,
   }
   const std::uint64_t keys = static_cast<std::uint64_t>(s.Blocks()) * channels;
   if (keys * 4 != r.Remaining()) return std::nullopt;
-  if (!ReadKeys(r, static_cast<std::size_t>(keys), s.blockLow) ||
-      !ReadKeys(r, static_cast<std::size_t>(keys), s.blockHigh))
+  if (!ReadKeys(body, r, static_cast<std::size_t>(keys), s.blockLow) ||
+      !ReadKeys(body, r, static_cast<std::size_t>(keys), s.blockHigh))
     return std::nullopt;
   s.MakeGroups();
   return s;

@@ -5,6 +5,7 @@
 // Colours are 0x00BBGGRR; texts are Windows-1252 bytes.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,15 @@ struct CanvasFont {
   bool operator==(const CanvasFont&) const = default;
 };
 
+// Device pixels x1 <= x < x2, top <= y < bottom.
+struct CanvasSpan {
+  int x1 = 0;
+  int x2 = 0;
+  int top = 0;
+  int bottom = 0;
+  bool operator==(const CanvasSpan&) const = default;
+};
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -49,6 +59,9 @@ class Canvas {
   // Fills the rectangle from (x1, y1) up to but not including (x2, y2) with `fill` and outlines
   // it with the current pen.
   virtual void Rectangle(int x1, int y1, int x2, int y2, std::int32_t fill) = 0;
+  // Fills the rectangles `spans` (side by side, left to right, not overlapping) with `fill`,
+  // without an outline.
+  virtual void FillSpans(std::span<const CanvasSpan> spans, std::int32_t fill) = 0;
   // The pen position and a line from it; the line's end point is not painted, so joined
   // segments do not paint their common point twice.
   virtual void MoveTo(int x, int y) = 0;

@@ -75,6 +75,62 @@ void QPainterCanvas::Rectangle(int x1, int y1, int x2, int y2, std::int32_t fill
   painter_.drawRect(r.adjusted(0, 0, -1, -1));
 }
 
+namespace {
+
+// The painter's image when pixels can be written into it directly: 32-bit pixels, no
+// transformation, no clipping, plain painting over.
+QImage* DirectImage(QPainter& painter) {
+  QPaintDevice* device = painter.device();
+  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format f = image->format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+      f != QImage::Format_ARGB32_Premultiplied)
+    return nullptr;
+  if (!painter.deviceTransform().isIdentity() || painter.hasClipping() ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return nullptr;
+  return image;
+}
+
+}  // namespace
+
+void QPainterCanvas::FillSpans(std::span<const CanvasSpan> spans, std::int32_t fill) {
+  Flush();
+  if (spans.empty()) return;
+  const QColor color = ToQColor(fill);
+  QImage* image = DirectImage(painter_);
+  if (image == nullptr) {
+    for (const CanvasSpan& s : spans)
+      if (s.x2 > s.x1 && s.bottom > s.top)
+        painter_.fillRect(QRect(s.x1, s.top, s.x2 - s.x1, s.bottom - s.top), color);
+    return;
+  }
+  // Many narrow, tall rectangles: written row by row, which keeps the writes of a row together
+  // where a rectangle at a time would touch every row once per rectangle.
+  const int width = image->width();
+  const int height = image->height();
+  int top = height;
+  int bottom = 0;
+  for (const CanvasSpan& s : spans) {
+    top = std::min(top, s.top);
+    bottom = std::max(bottom, s.bottom);
+  }
+  top = std::max(top, 0);
+  bottom = std::min(bottom, height);
+  const QRgb pixel = color.rgba();
+  for (int y = top; y < bottom; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+    for (const CanvasSpan& s : spans) {
+      if (y < s.top || y >= s.bottom) continue;
+      const int x1 = std::max(s.x1, 0);
+      const int x2 = std::min(s.x2, width);
+      for (int x = x1; x < x2; ++x)
+        row[x] = pixel;
+    }
+  }
+}
+
 void QPainterCanvas::MoveTo(int x, int y) {
   // Moving to where the pen already is keeps the path going.
   if (x != x_ || y != y_) Flush();

@@ -30,6 +30,7 @@ class QPainterCanvas : public Canvas {
   void SetFont(const CanvasFont& font) override;
   const CanvasFont& Font() const override { return font_; }
   void Rectangle(int x1, int y1, int x2, int y2, std::int32_t fill) override;
+  void FillSpans(std::span<const CanvasSpan> spans, std::int32_t fill) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
   void TextOut(int x, int y, std::string_view text) override;

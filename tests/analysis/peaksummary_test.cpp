@@ -246,6 +246,10 @@ TEST(PeakSummary, OneSampleSpikeInTenMillion) {
     int top = std::numeric_limits<int>::max();
     for (const auto& line : canvas.Of(test::RecordingCanvas::Op::Line))
       if (line.pen.color == color) top = std::min({top, line.y1, line.y2});
+    for (const auto& item : canvas.Of(test::RecordingCanvas::Op::Spans))
+      if (item.fill == color)
+        for (const CanvasSpan& span : item.spans)
+          top = std::min(top, span.top);
     return top;
   };
   const std::int32_t curve = f.graphSet.Color[0];
