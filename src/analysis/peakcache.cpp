@@ -32,8 +32,10 @@ std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes) {
   return h;
 }
 
-// The cache's checksum: FNV-1a over little-endian 64-bit words, then the bytes left over.
-std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+// FNV-1a over little-endian 64-bit words, then the bytes left over.
+std::uint64_t PeakCacheChecksum(std::span<const std::uint8_t> bytes) {
   std::uint64_t h = 14695981039346656037ull;
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
@@ -45,6 +47,8 @@ std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
   }
   return h ^ Fnv1a64(bytes.subspan(i));
 }
+
+namespace {
 
 void U64(LeWriter& w, std::uint64_t v) {
   w.U32(static_cast<std::uint32_t>(v));
@@ -124,7 +128,7 @@ std::vector<std::uint8_t> EncodePeakCache(const PeakFileId& id, const PeakSummar
   }
   Keys(w, s.blockLow);
   Keys(w, s.blockHigh);
-  U64(w, Checksum(w.Data()));
+  U64(w, PeakCacheChecksum(w.Data()));
   return w.Take();
 }
 
@@ -135,7 +139,7 @@ std::optional<PeakSummary> DecodePeakCache(std::span<const std::uint8_t> bytes,
   const std::span<const std::uint8_t> body = bytes.first(bytes.size() - 8);
   LeReader tail(bytes.last(8));
   std::uint64_t sum = 0;
-  if (!ReadU64(tail, sum) || sum != Checksum(body)) return std::nullopt;
+  if (!ReadU64(tail, sum) || sum != PeakCacheChecksum(body)) return std::nullopt;
 
   LeReader r(body);
   std::string magic;

@@ -38,6 +38,9 @@ std::vector<std::uint8_t> EncodePeakCache(const PeakFileId& id, const PeakSummar
 std::optional<PeakSummary> DecodePeakCache(std::span<const std::uint8_t> bytes,
                                            const PeakFileId& id);
 
+// The checksum the cache file ends with, of the bytes before it.
+std::uint64_t PeakCacheChecksum(std::span<const std::uint8_t> bytes);
+
 // Keeps the newest `keep` cache files of the folder and removes the others.
 void PrunePeakCache(const std::filesystem::path& folder, std::size_t keep);
 

@@ -288,7 +288,7 @@ constexpr Entry kEntries[] = {
      "exchanges that needed another attempt (a lost reply or a bad checksum), and the samples "
      "lost because the ECU did not answer a request in twenty attempts. The data file is not "
      "affected."},
-    {msgPeaks, "Peaks"},
+    {msgPeaks, "Pea&ks"},
     {msgPeaksBuilding, "Peaks %p%"},
 };
 

@@ -67,7 +67,7 @@ TEST_F(MainFormPeaksTest, OffByDefaultAndRememberedBesideTheStore) {
   {
     auto form = Open();
     QAction* item = Find<QAction>(form.get(), "GraphPeaksMenu");
-    EXPECT_EQ(item->text(), "Peaks");
+    EXPECT_EQ(item->text(), "Pea&ks");
     EXPECT_TRUE(item->isCheckable());
     EXPECT_TRUE(item->isEnabled());  // also before a recording is open
     EXPECT_FALSE(item->isChecked());

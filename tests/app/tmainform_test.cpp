@@ -131,7 +131,7 @@ TEST_F(MainFormTest, MenuHoldsEveryItemWithCaptionShortcutAndState) {
         {"GraphSetTimeMenu", "&Time selection ", "F8", false},
         {"GraphSetkaMenu", "&Grid ", "", false},
         {"GraphColorMenu", "&Color", "F9", false},
-        {"GraphPeaksMenu", "Peaks", "", true},
+        {"GraphPeaksMenu", "Pea&ks", "", true},
         {"GraphCursorMenu", "&Cursor ", "F10", false},
         {"GraphPreviewMenu", "&Preview ", "", false},
         {"GraphTypeSelectMenu", "&Mapping a graphic", "", false}}},
