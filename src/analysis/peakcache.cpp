@@ -73,6 +73,7 @@ bool ReadKeys(std::span<const std::uint8_t> bytes, LeReader& r, std::size_t coun
               std::vector<std::uint16_t>& keys) {
   if (r.Remaining() / 2 < count) return false;
   keys.resize(count);
+  if (count == 0) return true;
   const std::uint8_t* at = bytes.data() + r.Position();
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(keys.data(), at, count * 2);

@@ -20,7 +20,7 @@ namespace orv {
 class ChartPeaks : public QObject {
  public:
   // Summaries of files up to this size are built at once, bigger ones in the background.
-  static constexpr std::uint64_t kForegroundBytes = 64u << 20;
+  static constexpr std::uint64_t kForegroundBytes = 16u << 20;
 
   // `optionsPath` holds the choice, `cacheFolder` the summaries; the progress bar goes at the
   // end of `toolBar`. `ready` runs when a background build has finished.

@@ -119,6 +119,17 @@ TEST_F(PeakCacheTest, DamagedCacheIsRefusedAndReplaced) {
   EXPECT_EQ(LoadCachedPeaks(path_, cache_.path())->origin, PeakOrigin::Cache);
 }
 
+TEST_F(PeakCacheTest, RecordingWithoutSamplesIsCachedToo) {
+  Write(1000, 0);
+  const auto built = LoadOrBuildPeaks(path_, cache_.path());
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->summary.Blocks(), 0);
+  const auto cached = LoadOrBuildPeaks(path_, cache_.path());
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->origin, PeakOrigin::Cache);
+  EXPECT_TRUE(cached->summary.blockLow.empty());
+}
+
 TEST_F(PeakCacheTest, NotADataLogGivesNothing) {
   std::ofstream(path_) << "not a recording";
   EXPECT_FALSE(LoadOrBuildPeaks(path_, cache_.path()));
