@@ -19,6 +19,16 @@ namespace orv::bench {
 
 inline constexpr int kBenchChannels = 15;
 
+// The folder for a benchmark's temporary files, `name` below the temporary folder when it has
+// `room` bytes free, else below /var/tmp.
+inline std::filesystem::path BenchFolder(const std::string& name, std::uint64_t room = 3ull << 30) {
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::error_code ec;
+  const auto space = std::filesystem::space(base, ec);
+  if (ec || space.available < room) base = "/var/tmp";
+  return base / name;
+}
+
 // The word of channel `c` in sample `i`.
 inline std::uint16_t BenchWord(std::int64_t i, int c) {
   return static_cast<std::uint16_t>(i * (c + 1) * 37 + c * 1000);

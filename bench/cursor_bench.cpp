@@ -38,11 +38,7 @@ class BenchScroll final : public orv::CursorScroll {
 
 // Temporary files of the benchmark: over 1 GB for the long recording, so a folder with room.
 std::filesystem::path Folder() {
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::error_code ec;
-  const auto space = std::filesystem::space(base, ec);
-  if (ec || space.available < (3ull << 30)) base = "/var/tmp";
-  return base / "orv-cursor-bench";
+  return orv::bench::BenchFolder("orv-cursor-bench");
 }
 
 // Opens a recording of `samples` records and computes its columns for the whole of it.

@@ -43,11 +43,7 @@ class NoBoxes : public MessageBoxes {
 };
 
 std::filesystem::path Folder() {
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::error_code ec;
-  const auto space = std::filesystem::space(base, ec);
-  if (ec || space.available < (3ull << 30)) base = "/var/tmp";
-  return base / "orv-peaks-bench";
+  return orv::bench::BenchFolder("orv-peaks-bench");
 }
 
 double Seconds(Clock::time_point since) {

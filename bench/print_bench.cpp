@@ -23,11 +23,7 @@ constexpr std::int64_t kLong = 35'800'000;
 constexpr int kRepeats = 5;  // PDFs per timing
 
 std::filesystem::path Folder() {
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::error_code ec;
-  const auto space = std::filesystem::space(base, ec);
-  if (ec || space.available < (3ull << 30)) base = "/var/tmp";
-  return base / "orv-print-bench";
+  return orv::bench::BenchFolder("orv-print-bench");
 }
 
 std::filesystem::path MakeRecording(const std::filesystem::path& folder, std::int64_t samples) {

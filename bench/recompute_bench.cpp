@@ -27,11 +27,7 @@ constexpr int kRepeats = 20;  // recomputes per timing
 
 // Temporary files of the benchmark: 300 MB for the long recording, so a folder with room.
 std::filesystem::path Folder() {
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::error_code ec;
-  const auto space = std::filesystem::space(base, ec);
-  if (ec || space.available < (1ull << 30)) base = "/var/tmp";
-  return base / "orv-recompute-bench";
+  return orv::bench::BenchFolder("orv-recompute-bench", 1ull << 30);
 }
 
 // A version 1.4 recording of `samples` records of 15 word channels, 20 ms apart.

@@ -22,11 +22,7 @@ constexpr int kRepeats = 50;                // overviews per timing
 
 // Temporary files of the benchmark: over 1 GB for the long recording, so a folder with room.
 std::filesystem::path Folder() {
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::error_code ec;
-  const auto space = std::filesystem::space(base, ec);
-  if (ec || space.available < (3ull << 30)) base = "/var/tmp";
-  return base / "orv-timeset-bench";
+  return orv::bench::BenchFolder("orv-timeset-bench");
 }
 
 orv::RecordedHeader MakeRecording(const std::filesystem::path& folder, std::int64_t samples) {

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto summary = orv::DecodePeakCache(bytes, id);
   if (!summary) return 0;
   const auto n = static_cast<std::size_t>(summary->source.channelCount);
-  if (n < 1 || n > 15 || summary->blockLow.size() != static_cast<std::size_t>(summary->Blocks()) * n ||
+  if (n < 1 || n > 15 ||
+      summary->blockLow.size() != static_cast<std::size_t>(summary->Blocks()) * n ||
       summary->groupHigh.size() != static_cast<std::size_t>(summary->Groups()) * n)
     abort();
   if (orv::EncodePeakCache(id, *summary) != bytes) abort();

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "app/tmainform.h"
+
 namespace orv::test {
 
 ProgramFixture::ProgramFixture() {
@@ -13,6 +15,13 @@ ProgramFixture::ProgramFixture() {
   env.appDataSet = true;
   program = std::make_unique<Program>(Services{boxes, dialogs, shell, clock}, env,
                                       workDir.path() / "vna-orv");
+}
+
+std::unique_ptr<TMainForm> ProgramFixture::ShownMainForm() {
+  auto form = std::make_unique<TMainForm>(*program);
+  form->show();
+  form->resize(1000, 700);
+  return form;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {

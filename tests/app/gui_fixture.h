@@ -13,6 +13,10 @@
 #include "recorders.h"
 #include "temp_dir.h"
 
+namespace orv {
+class TMainForm;
+}
+
 namespace orv::test {
 
 class ProgramFixture : public ::testing::Test {
@@ -21,6 +25,8 @@ class ProgramFixture : public ::testing::Test {
 
   std::filesystem::path UserDir() const { return appData.path() / "HalvoDadidu" / "ORV"; }
   std::filesystem::path StorePath() const { return UserDir() / "store"; }
+  // The main window on this program, shown at 1000 x 700.
+  std::unique_ptr<TMainForm> ShownMainForm();
 
   TempDir appData;
   TempDir workDir;

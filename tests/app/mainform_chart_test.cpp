@@ -23,12 +23,7 @@ using test::Find;
 
 class MainFormChartTest : public test::ProgramFixture {
  protected:
-  std::unique_ptr<TMainForm> Open() {
-    auto form = std::make_unique<TMainForm>(*program);
-    form->show();
-    form->resize(1000, 700);
-    return form;
-  }
+  std::unique_ptr<TMainForm> Open() { return ShownMainForm(); }
 
   std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path p = workDir.path() / name;

@@ -32,9 +32,7 @@ class MainFormCursorTest : public test::ProgramFixture {
   // A window with a recording of more samples than the plot has columns, so that every
   // column holds a value: engine speed i / 2 at sample i.
   std::unique_ptr<TMainForm> OpenWithRecording() {
-    auto form = std::make_unique<TMainForm>(*program);
-    form->show();
-    form->resize(1000, 700);
+    auto form = ShownMainForm();
     test::DatFixture f;
     f.sampleCount = 4000;
     f.durationMs = 4000 * 50;

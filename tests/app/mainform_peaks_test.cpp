@@ -24,12 +24,7 @@ constexpr QRgb kCurve = qRgb(0, 255, 0);
 
 class MainFormPeaksTest : public test::ProgramFixture {
  protected:
-  std::unique_ptr<TMainForm> Open() {
-    auto form = std::make_unique<TMainForm>(*program);
-    form->show();
-    form->resize(1000, 700);
-    return form;
-  }
+  std::unique_ptr<TMainForm> Open() { return ShownMainForm(); }
 
   // One channel at 100 with a single sample of 4000.
   std::filesystem::path Spiked() {

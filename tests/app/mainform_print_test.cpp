@@ -52,9 +52,7 @@ class MainFormPrintTest : public test::ProgramFixture {
   std::unique_ptr<QtPrinter> service;
 
   MainFormPrintTest() {
-    form = std::make_unique<TMainForm>(*program);
-    form->show();
-    form->resize(1000, 700);
+    form = ShownMainForm();
     pdf = workDir.path() / "chart.pdf";
     UsePrinterFile(pdf);
   }

@@ -615,5 +615,18 @@ TEST_F(BlockDataFormTest, StatusBarTellsHowWellTheMeasurementKeepsUp) {
       << form->StatusText(2).toStdString();
 }
 
+TEST_F(BlockDataFormTest, StatusBarCountsEveryTenthReplyLost) {
+  auto form = Open();
+  // Every tenth request from now on gets no reply: each costs one more attempt, no sample is
+  // lost. Ninety samples take 99 requests, nine of them unanswered.
+  sim::Faults faults;
+  faults.dropEvery = 10;
+  ecu.SetFaults(faults);
+  for (int i = 0; i < 90; ++i)
+    Tick(*form);
+  EXPECT_TRUE(form->StatusText(2).endsWith(", 9 retried, 0 lost"))
+      << form->StatusText(2).toStdString();
+}
+
 }  // namespace
 }  // namespace orv
