@@ -24,13 +24,14 @@ namespace {
 constexpr int kLaneRecords = 16;
 constexpr int kMaxLanes = kLaneRecords * kRecordedChannels;
 
-// The hot loop, also compiled for processors with wider vectors where the compiler can.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddLanes(const std::uint16_t* __restrict words, std::int64_t chunks, int count,
-              const std::uint16_t* __restrict mask, const std::uint16_t* __restrict add,
-              std::uint16_t* __restrict low, std::uint16_t* __restrict high) {
+// The hot loop. Also compiled for processors with wider vectors, chosen by a plain test of the
+// processor rather than by the loader, which also keeps the sanitizers' start-up intact.
+[[gnu::always_inline]] inline void AddLanesBody(const std::uint16_t* __restrict words,
+                                                std::int64_t chunks, int count,
+                                                const std::uint16_t* __restrict mask,
+                                                const std::uint16_t* __restrict add,
+                                                std::uint16_t* __restrict low,
+                                                std::uint16_t* __restrict high) {
   for (std::int64_t t = 0; t < chunks; ++t) {
     const std::uint16_t* w = words + t * count;
     for (int i = 0; i < count; ++i) {
@@ -41,9 +42,34 @@ void AddLanes(const std::uint16_t* __restrict words, std::int64_t chunks, int co
   }
 }
 
+void AddLanesPlain(const std::uint16_t* words, std::int64_t chunks, int count,
+                   const std::uint16_t* mask, const std::uint16_t* add, std::uint16_t* low,
+                   std::uint16_t* high) {
+  AddLanesBody(words, chunks, count, mask, add, low, high);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORV_WIDE_LANES 1
+[[gnu::target("avx2")]] void AddLanesWide(const std::uint16_t* words, std::int64_t chunks,
+                                          int count, const std::uint16_t* mask,
+                                          const std::uint16_t* add, std::uint16_t* low,
+                                          std::uint16_t* high) {
+  AddLanesBody(words, chunks, count, mask, add, low, high);
+}
+#endif
+
+bool WideLanes() {
+#ifdef ORV_WIDE_LANES
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 struct LaneFold {
   int lanes = 0;
   int n = 0;
+  bool wide = WideLanes();
   std::array<std::uint16_t, kMaxLanes> mask{}, add{}, low{}, high{};
 
   explicit LaneFold(const PeakSource& s) : lanes(kLaneRecords * s.channelCount), n(s.channelCount) {
@@ -60,7 +86,13 @@ struct LaneFold {
 
   // `chunks` times sixteen records.
   void Add(const std::uint16_t* words, std::int64_t chunks) {
-    AddLanes(words, chunks, lanes, mask.data(), add.data(), low.data(), high.data());
+#ifdef ORV_WIDE_LANES
+    if (wide) {
+      AddLanesWide(words, chunks, lanes, mask.data(), add.data(), low.data(), high.data());
+      return;
+    }
+#endif
+    AddLanesPlain(words, chunks, lanes, mask.data(), add.data(), low.data(), high.data());
   }
 
   // Lane results folded into channel c's key range.
