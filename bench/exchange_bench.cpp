@@ -5,52 +5,22 @@
 // the reply length before reading.
 
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/exchange.h"
 #include "recorders.h"
+#include "sim_process.h"
 #include "ui/commportdriver_qt.h"
 
 namespace {
 
 constexpr double kWireSeconds = 46 * 10 / 38400.0;
-
-struct Simulator {
-  pid_t pid = -1;
-  std::string device;
-
-  bool Start() {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    pid = fork();
-    if (pid == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      execl(ECU_SIM_PATH, ECU_SIM_PATH, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-      device += c;
-    close(out[0]);
-    return !device.empty();
-  }
-  ~Simulator() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
 
 // Waits like a fixed sleep would: the reply's share of the line first, then reads.
 class SleepFirst final : public orv::PortDriver {
@@ -71,10 +41,8 @@ class SleepFirst final : public orv::PortDriver {
   orv::PortDriver& inner_;
 };
 
-Simulator* gSim = nullptr;
-
-void RunExchanges(benchmark::State& state, bool fixedSleep) {
-  orv::TCommPortDriver port([](int) { return std::filesystem::path(gSim->device); });
+void RunExchanges(benchmark::State& state, const std::string& device, bool fixedSleep) {
+  orv::TCommPortDriver port([device](int) { return std::filesystem::path(device); });
   port.SetBaudRateValue(38400);
   port.SetInputTimeout(10);
   port.PausePolling();
@@ -98,25 +66,24 @@ void RunExchanges(benchmark::State& state, bool fixedSleep) {
   state.counters["good"] = static_cast<double>(good) / static_cast<double>(state.iterations());
 }
 
-void BM_SampleExchange(benchmark::State& state) {
-  RunExchanges(state, false);
-}
-void BM_SampleExchangeFixedSleep(benchmark::State& state) {
-  RunExchanges(state, true);
-}
-BENCHMARK(BM_SampleExchange)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SampleExchangeFixedSleep)->Iterations(200)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  Simulator sim;
-  if (!sim.Start()) {
+  orv::test::SimProcess sim(std::vector<std::string>{});
+  const std::string device = sim.FirstLine();
+  if (device.empty()) {
     std::fprintf(stderr, "cannot start %s\n", ECU_SIM_PATH);
     return 1;
   }
-  gSim = &sim;
+  benchmark::RegisterBenchmark("BM_SampleExchange",
+                               [&](benchmark::State& state) { RunExchanges(state, device, false); })
+      ->Iterations(200)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SampleExchangeFixedSleep",
+                               [&](benchmark::State& state) { RunExchanges(state, device, true); })
+      ->Iterations(200)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -5,10 +5,8 @@
 // exchange of each kind; bridge_ratio is the bridge's total time over the direct line's.
 
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,58 +19,21 @@
 #include "link/exchange.h"
 #include "link/remoteserver.h"
 #include "recorders.h"
+#include "sim_process.h"
 #include "ui/commportdriver_qt.h"
 
 namespace {
 
-// A child program that prints one line when it is ready.
-struct Child {
-  pid_t pid = -1;
-  std::string line;
-
-  bool Start(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    pid = fork();
-    if (pid == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      std::vector<char*> argv;
-      for (auto& a : args)
-        argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-      line += c;
-    close(out[0]);
-    return !line.empty();
-  }
-  ~Child() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-struct Setup {
-  Child direct;
-  Child behindHub;
-  Child hub;
+// Removes the hub's block and the runtime folder of its socket at the end.
+struct Cleanup {
   std::string runtimeDir;
   std::string block = "/orv-bench-" + std::to_string(getpid());
-  ~Setup() {
+  ~Cleanup() {
     shm_unlink(block.c_str());
     std::error_code ec;
     std::filesystem::remove_all(runtimeDir, ec);
   }
 };
-
-Setup* gSetup = nullptr;
 
 bool Exchange34(orv::Exchange& exchange, double& seconds) {
   exchange.SetRequest(0x09, 0x84, 0x00, 0x00, 0x0F);
@@ -82,8 +43,8 @@ bool Exchange34(orv::Exchange& exchange, double& seconds) {
   return ok;
 }
 
-void BM_SampleExchangeBridgeVsDirect(benchmark::State& state) {
-  orv::TCommPortDriver port([](int) { return std::filesystem::path(gSetup->direct.line); });
+void BridgeVsDirect(benchmark::State& state, const std::string& device, const std::string& block) {
+  orv::TCommPortDriver port([device](int) { return std::filesystem::path(device); });
   port.SetBaudRateValue(38400);
   port.SetInputTimeout(10);
   port.PausePolling();
@@ -96,7 +57,7 @@ void BM_SampleExchangeBridgeVsDirect(benchmark::State& state) {
   direct.SetPort(&port);
 
   orv::RemoteServer bridge;
-  bridge.SetBlockName(gSetup->block);
+  bridge.SetBlockName(block);
   if (bridge.Init(10) != orv::RemoteServer::InitResult::Ok) {
     state.SkipWithError("cannot reach orv-hub");
     return;
@@ -117,23 +78,29 @@ void BM_SampleExchangeBridgeVsDirect(benchmark::State& state) {
   state.counters["bridge_ratio"] = bridgeSeconds / directSeconds;
   state.counters["good"] = static_cast<double>(good) / (2 * n);
 }
-BENCHMARK(BM_SampleExchangeBridgeVsDirect)->Iterations(300)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  Setup setup;
+  Cleanup cleanup;
   char dir[] = "/tmp/orv-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
-  setup.runtimeDir = dir;
+  cleanup.runtimeDir = dir;
   setenv("XDG_RUNTIME_DIR", dir, 1);
-  if (!setup.direct.Start({ECU_SIM_PATH}) || !setup.behindHub.Start({ECU_SIM_PATH}) ||
-      !setup.hub.Start({ORV_HUB_PATH, "--device", setup.behindHub.line, "--block", setup.block})) {
+  orv::test::SimProcess direct(std::vector<std::string>{});
+  orv::test::SimProcess behindHub(std::vector<std::string>{});
+  const std::string directLine = direct.FirstLine();
+  const std::string hubDevice = behindHub.FirstLine();
+  orv::test::SimProcess hub(ORV_HUB_PATH, {"--device", hubDevice, "--block", cleanup.block});
+  if (directLine.empty() || hubDevice.empty() || hub.FirstLine().empty()) {
     std::fprintf(stderr, "cannot start %s or %s\n", ECU_SIM_PATH, ORV_HUB_PATH);
     return 1;
   }
-  gSetup = &setup;
+  benchmark::RegisterBenchmark(
+      "BM_SampleExchangeBridgeVsDirect",
+      [&](benchmark::State& state) { BridgeVsDirect(state, directLine, cleanup.block); })
+      ->Iterations(300)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

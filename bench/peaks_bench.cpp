@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "analysis/recordeddata.h"
 #include "bench_recording.h"
 #include "measure/datalogfile.h"
+#include "offscreen_main.h"
 #include "ui/qpaintercanvas_qt.h"
 
 namespace {
@@ -146,10 +146,5 @@ BENCHMARK(BM_Peaks)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return orv::bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "bench_recording.h"
+#include "offscreen_main.h"
 #include "orvtool/plot_qt.h"
 
 namespace {
@@ -74,10 +74,5 @@ BENCHMARK(BM_PdfLongVsShort)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   // The same offscreen platform orv-tool runs on.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return orv::bench::RunOffscreenBenchmarks(argc, argv);
 }

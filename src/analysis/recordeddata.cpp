@@ -83,6 +83,24 @@ std::int32_t SampleAtTime(float time, double interval, std::int32_t sampleCount)
   return static_cast<std::int32_t>(s);
 }
 
+// Channel c's `width` values (at c * width of `values`) into the first columns of its array,
+// kMaxPlotColumns long; channels from `channelCount` on get kNoValue there.
+void PlaceColumns(const std::vector<float>& values, std::size_t width, int channelCount,
+                  std::array<std::vector<float>, kRecordedChannels>& arrays) {
+  for (int c = 0; c < kRecordedChannels; ++c) {
+    auto& cells = arrays[static_cast<std::size_t>(c)];
+    if (cells.size() != static_cast<std::size_t>(kMaxPlotColumns))
+      cells.assign(kMaxPlotColumns, kNoValue);
+    const auto end = cells.begin() + static_cast<std::ptrdiff_t>(width);
+    if (c < channelCount) {
+      const auto from = values.begin() + static_cast<std::ptrdiff_t>(c * width);
+      std::copy(from, from + static_cast<std::ptrdiff_t>(width), cells.begin());
+    } else {
+      std::fill(cells.begin(), end, kNoValue);
+    }
+  }
+}
+
 }  // namespace
 
 bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, MessageBoxes& boxes,
@@ -151,34 +169,16 @@ bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, Mes
 
   // Everything was read: only now do the new columns replace the old ones.
   const auto width = static_cast<std::size_t>(filled);
-  for (int c = 0; c < kRecordedChannels; ++c) {
-    auto& cells = v.DatMassiv[static_cast<std::size_t>(c)];
-    if (cells.size() != static_cast<std::size_t>(kMaxPlotColumns))
-      cells.assign(kMaxPlotColumns, kNoValue);
-    if (c < h.ChannelCount) {
-      const auto from = values.begin() + static_cast<std::ptrdiff_t>(c * width);
-      std::copy(from, from + static_cast<std::ptrdiff_t>(width), cells.begin());
-    } else {
-      std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(width), kNoValue);
-    }
-  }
+  PlaceColumns(values, width, h.ChannelCount, v.DatMassiv);
   v.HasPeaks = banded;
-  for (int c = 0; c < kRecordedChannels; ++c) {
-    auto& low = v.PeakLow[static_cast<std::size_t>(c)];
-    auto& high = v.PeakHigh[static_cast<std::size_t>(c)];
-    if (!banded) {
-      low.clear();
-      high.clear();
-      continue;
+  if (banded) {
+    PlaceColumns(lows, width, h.ChannelCount, v.PeakLow);
+    PlaceColumns(highs, width, h.ChannelCount, v.PeakHigh);
+  } else {
+    for (int c = 0; c < kRecordedChannels; ++c) {
+      v.PeakLow[static_cast<std::size_t>(c)].clear();
+      v.PeakHigh[static_cast<std::size_t>(c)].clear();
     }
-    low.assign(kMaxPlotColumns, kNoValue);
-    high.assign(kMaxPlotColumns, kNoValue);
-    if (c >= h.ChannelCount) continue;
-    const auto from = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(c) * width);
-    std::copy(lows.begin() + from, lows.begin() + from + static_cast<std::ptrdiff_t>(width),
-              low.begin());
-    std::copy(highs.begin() + from, highs.begin() + from + static_cast<std::ptrdiff_t>(width),
-              high.begin());
   }
   return true;
 }

@@ -7,7 +7,6 @@
 #include <QToolBar>
 
 #include "common/catalogue.h"
-#include "common/chartoptions.h"
 #include "ui/services_qt.h"
 
 namespace orv {
@@ -19,10 +18,8 @@ constexpr int kPollMs = 100;
 ChartPeaks::ChartPeaks(std::filesystem::path optionsPath, std::filesystem::path cacheFolder,
                        QToolBar* toolBar, std::function<void()> ready, QObject* parent)
     : QObject(parent),
-      optionsPath_(std::move(optionsPath)),
-      cacheFolder_(std::move(cacheFolder)),
-      ready_(std::move(ready)),
-      on_(ReadChartOptions(optionsPath_).peaks) {
+      state_(std::move(optionsPath), std::move(cacheFolder)),
+      ready_(std::move(ready)) {
   // The bar sits in a holder that stays in the tool bar, so showing and hiding it takes effect
   // at once.
   auto* holder = new QWidget(toolBar);
@@ -45,54 +42,35 @@ ChartPeaks::ChartPeaks(std::filesystem::path optionsPath, std::filesystem::path 
 ChartPeaks::~ChartPeaks() = default;
 
 void ChartPeaks::SetOn(bool on) {
-  on_ = on;
-  // A choice that cannot be written still holds for this run.
-  SaveChartOptions(optionsPath_, ChartOptions{on});
-  if (!on) {
-    Stop();
-    result_.reset();
-  }
+  state_.SetOn(on);
+  ShowBuilding(state_.Building());
 }
 
 void ChartPeaks::Prepare(const std::filesystem::path& file) {
-  if (!on_) return;
-  const std::optional<PeakFileId> id = PeakFileIdOf(file);
-  if (result_ && id && result_->id == *id) return;
-  if (job_ && id && PeakFileIdOf(job_->File()) == id) return;
-  Stop();
-  result_.reset();
-  if (!id) return;
-  if (id->size <= foregroundBytes_) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    result_ = LoadOrBuildPeaks(file, cacheFolder_);
-    QApplication::restoreOverrideCursor();
-    return;
-  }
-  result_ = LoadCachedPeaks(file, cacheFolder_);
-  if (result_) return;
-  job_ = std::make_unique<PeakBuildJob>(file, cacheFolder_);
-  bar_->setValue(0);
-  bar_->show();
-  timer_->start();
-}
-
-const PeakSummary* ChartPeaks::Summary() const {
-  return on_ && result_ ? &result_->summary : nullptr;
+  // A small file is summarised at once; the wait cursor tells while it is read.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const ChartPeakState::Prepared prepared = state_.Prepare(file);
+  QApplication::restoreOverrideCursor();
+  ShowBuilding(prepared == ChartPeakState::Prepared::Building);
 }
 
 void ChartPeaks::Poll() {
-  if (!job_) return;
-  bar_->setValue(job_->Percent());
-  if (!job_->Finished()) return;
-  result_ = job_->Take();
-  Stop();
-  if (result_ && ready_) ready_();
+  bar_->setValue(state_.Percent());
+  if (!state_.CollectFinished()) return;
+  ShowBuilding(false);
+  if (state_.Summary() != nullptr && ready_) ready_();
 }
 
-void ChartPeaks::Stop() {
-  timer_->stop();
-  bar_->hide();
-  job_.reset();
+void ChartPeaks::ShowBuilding(bool building) {
+  if (building == timer_->isActive()) return;
+  if (building) {
+    bar_->setValue(0);
+    bar_->show();
+    timer_->start();
+  } else {
+    timer_->stop();
+    bar_->hide();
+  }
 }
 
 }  // namespace orv
