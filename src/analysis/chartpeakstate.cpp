@@ -4,8 +4,7 @@
 
 namespace orv {
 
-ChartPeakState::ChartPeakState(std::filesystem::path optionsPath,
-                               std::filesystem::path cacheFolder)
+ChartPeakState::ChartPeakState(std::filesystem::path optionsPath, std::filesystem::path cacheFolder)
     : optionsPath_(std::move(optionsPath)),
       cacheFolder_(std::move(cacheFolder)),
       on_(ReadChartOptions(optionsPath_).peaks) {}
