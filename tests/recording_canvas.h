@@ -31,7 +31,7 @@ class RecordingCanvas : public Canvas {
   void SetFont(const CanvasFont& font) override { font_ = font; }
   const CanvasFont& Font() const override { return font_; }
   void Rectangle(int x1, int y1, int x2, int y2, std::int32_t fill) override {
-    items.push_back({Op::Rectangle, x1, y1, x2, y2, {}, fill, pen_, font_});
+    items.push_back({Op::Rectangle, x1, y1, x2, y2, {}, fill, pen_, font_, {}});
   }
   void FillSpans(std::span<const CanvasSpan> spans, std::int32_t fill) override {
     items.push_back({Op::Spans, 0, 0, 0, 0, {}, fill, pen_, font_, {spans.begin(), spans.end()}});
@@ -41,12 +41,12 @@ class RecordingCanvas : public Canvas {
     y_ = y;
   }
   void LineTo(int x, int y) override {
-    items.push_back({Op::Line, x_, y_, x, y, {}, 0, pen_, font_});
+    items.push_back({Op::Line, x_, y_, x, y, {}, 0, pen_, font_, {}});
     x_ = x;
     y_ = y;
   }
   void TextOut(int x, int y, std::string_view text) override {
-    items.push_back({Op::Text, x, y, 0, 0, std::string(text), 0, pen_, font_});
+    items.push_back({Op::Text, x, y, 0, 0, std::string(text), 0, pen_, font_, {}});
   }
   int TextWidth(std::string_view text) override {
     return static_cast<int>(text.size()) * charWidth;

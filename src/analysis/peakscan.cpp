@@ -1,12 +1,11 @@
-// Building the peaks summary: one pass over the file's samples, read a piece ahead on a second
-// thread and folded sixteen records at a time.
+// Building the peaks summary: one pass over the file's samples, in pieces read and folded
+// sixteen records at a time by as many threads as there are processors (up to four).
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "analysis/peakdetail.h"
 #include "analysis/peaksummary.h"
@@ -104,109 +103,85 @@ struct LaneFold {
   }
 };
 
-}  // namespace
-
-namespace {
-
-// Reads the samples in pieces on a thread of its own, a few pieces ahead of the summing, so
-// that copying the bytes from the file and summing them run side by side.
-class ReadAhead {
- public:
-  struct Piece {
-    std::vector<std::uint16_t> words;
-    std::int64_t first = 0;    // record
-    std::int64_t records = 0;  // 0: the end
-    bool ok = true;
-  };
-
-  ReadAhead(SampleFile& file, std::uint64_t offset, std::int64_t records,
-            std::int64_t recordsPerPiece, std::size_t channels)
-      : file_(file),
-        offset_(offset),
-        records_(records),
-        perPiece_(recordsPerPiece),
-        channels_(channels) {
-    for (std::size_t i = 0; i < kSlots; ++i) {
-      slots_[i].words.resize(static_cast<std::size_t>(recordsPerPiece) * channels);
-      free_.push_back(i);
-    }
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
-  }
-
-  ~ReadAhead() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-  }
-
-  // The next piece in file order; its `records` is 0 after the last one.
-  const Piece& Next() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !ready_.empty(); });
-    current_ = ready_.front();
-    ready_.pop_front();
-    return slots_[current_];
-  }
-
-  // The piece from Next is summed: its slot may be read into again.
-  void Done() {
-    {
-      std::lock_guard lock(mutex_);
-      free_.push_back(current_);
-    }
-    changed_.notify_all();
-  }
-
- private:
-  static constexpr std::size_t kSlots = 3;
-
-  void Run(const std::stop_token&) {
-    const std::uint64_t recordBytes = 2u * channels_;
-    for (std::int64_t first = 0;; first += perPiece_) {
-      std::size_t slot = 0;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
-        if (stopping_) return;
-        slot = free_.front();
-        free_.pop_front();
-      }
-      Piece& piece = slots_[slot];
-      piece.first = first;
-      piece.records = std::max<std::int64_t>(0, std::min(perPiece_, records_ - first));
-      piece.ok = true;
-      if (piece.records > 0) {
-        const std::span<std::uint8_t> bytes(
-            reinterpret_cast<std::uint8_t*>(piece.words.data()),
-            static_cast<std::size_t>(piece.records) * static_cast<std::size_t>(recordBytes));
-        piece.ok = file_.ReadAt(offset_ + static_cast<std::uint64_t>(first) * recordBytes, bytes);
-        WordsFromFile(std::span(piece.words.data(), bytes.size() / 2));
-      }
-      {
-        std::lock_guard lock(mutex_);
-        ready_.push_back(slot);
-      }
-      changed_.notify_all();
-      if (piece.records == 0 || !piece.ok) return;
-    }
-  }
-
-  SampleFile& file_;
-  const std::uint64_t offset_;
-  const std::int64_t records_;
-  const std::int64_t perPiece_;
-  const std::size_t channels_;
-  std::array<Piece, kSlots> slots_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::size_t> free_;
-  std::deque<std::size_t> ready_;
-  std::size_t current_ = 0;
-  bool stopping_ = false;
-  std::jthread thread_;  // last: joined first
+// Pieces of whole blocks, handed out one at a time to the threads that read and fold them.
+struct PieceScan {
+  const PeakSource& source;
+  PeakSummary& summary;
+  SampleFile& file;
+  std::int64_t recordsPerPiece = 0;
+  std::atomic<std::int64_t> nextPiece{0};
+  std::atomic<std::uint64_t> doneBytes{0};
+  std::atomic<bool> stop{false};  // a read failed or the caller asked to stop
 };
+
+// Folds the `records` records in `words`, starting at record `first` (a block boundary), into the
+// summary's blocks.
+void FoldPiece(const PeakSource& source, PeakSummary& s, LaneFold& fold, const std::uint16_t* words,
+               std::int64_t first, std::int64_t records) {
+  const int n = source.channelCount;
+  const auto nn = static_cast<std::size_t>(n);
+  const int blockSamples = s.blockSamples;
+  for (std::int64_t r = 0; r < records; r += blockSamples) {
+    const std::int64_t inBlock = std::min<std::int64_t>(blockSamples, records - r);
+    const std::uint16_t* w = words + static_cast<std::size_t>(r) * nn;
+    fold.Reset();
+    const std::int64_t chunks = inBlock / kLaneRecords;
+    fold.Add(w, chunks);
+    const std::size_t at = static_cast<std::size_t>((first + r) / blockSamples) * nn;
+    for (int c = 0; c < n; ++c) {
+      std::uint16_t lo = 0xFFFF;
+      std::uint16_t hi = 0;
+      fold.Fold(c, lo, hi);
+      // The records of a short last block behind its whole lanes.
+      const PeakKey key = source.keys[static_cast<std::size_t>(c)];
+      for (std::int64_t i = chunks * kLaneRecords; i < inBlock; ++i) {
+        const std::uint16_t k = KeyOf(key, w[static_cast<std::size_t>(i) * nn + c]);
+        lo = std::min(lo, k);
+        hi = std::max(hi, k);
+      }
+      s.blockLow[at + static_cast<std::size_t>(c)] = lo;
+      s.blockHigh[at + static_cast<std::size_t>(c)] = hi;
+    }
+  }
+}
+
+// One thread's share: takes pieces until none is left, reads each into its own buffer and folds
+// it while it is still in the processor's cache. Pieces hold whole blocks, so no two threads
+// write the same entries of the summary. Only the calling thread passes `progress`.
+void ScanPieces(PieceScan& scan, const PeakProgress* progress) {
+  const PeakSource& source = scan.source;
+  const auto nn = static_cast<std::size_t>(source.channelCount);
+  const std::uint64_t recordBytes = 2u * nn;
+  const std::uint64_t total = static_cast<std::uint64_t>(source.sampleCount) * recordBytes;
+  LaneFold fold(source);
+  std::vector<std::uint16_t> words(static_cast<std::size_t>(scan.recordsPerPiece) * nn);
+  while (!scan.stop.load(std::memory_order_relaxed)) {
+    const std::int64_t first = scan.nextPiece.fetch_add(1) * scan.recordsPerPiece;
+    if (first >= source.sampleCount) return;
+    const std::int64_t records = std::min(scan.recordsPerPiece, source.sampleCount - first);
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(words.data()),
+                                        static_cast<std::size_t>(records) * recordBytes);
+    if (!scan.file.ReadAt(
+            source.firstSampleOffset + static_cast<std::uint64_t>(first) * recordBytes, bytes)) {
+      scan.stop = true;
+      return;
+    }
+    WordsFromFile(std::span(words.data(), bytes.size() / 2));
+    FoldPiece(source, scan.summary, fold, words.data(), first, records);
+    const std::uint64_t done = scan.doneBytes.fetch_add(bytes.size()) + bytes.size();
+    if (progress && *progress && !(*progress)(done, total)) {
+      scan.stop = true;
+      return;
+    }
+  }
+}
+
+// Threads reading the file side by side: copying the bytes out of the file is what takes the
+// time, and it goes faster on more than one processor.
+int ScanThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
 
 }  // namespace
 
@@ -224,49 +199,24 @@ std::optional<PeakSummary> BuildPeakSummary(SampleFile& file, const PeakSource& 
   s.blockLow.assign(static_cast<std::size_t>(blocks) * nn, 0xFFFF);
   s.blockHigh.assign(static_cast<std::size_t>(blocks) * nn, 0);
 
-  // Whole blocks per piece, about 256 kB: small enough to be summed while the bytes are still
+  // Whole blocks per piece, about 256 kB: small enough to be folded while the bytes are still
   // in the processor's cache.
-  const std::uint64_t recordBytes = 2u * nn;
-  const std::uint64_t blockBytes = recordBytes * static_cast<std::uint64_t>(blockSamples);
-  const std::int64_t blocksPerRead =
+  const std::uint64_t blockBytes = 2u * nn * static_cast<std::uint64_t>(blockSamples);
+  const std::int64_t blocksPerPiece =
       std::max<std::int64_t>(1, static_cast<std::int64_t>((256u << 10) / blockBytes));
-  const std::int64_t recordsPerRead = blocksPerRead * blockSamples;
-  const std::uint64_t total = static_cast<std::uint64_t>(source.sampleCount) * recordBytes;
-
-  LaneFold fold(source);
-  ReadAhead reader(file, source.firstSampleOffset, source.sampleCount, recordsPerRead, nn);
-  for (;;) {
-    const ReadAhead::Piece& piece = reader.Next();
-    if (!piece.ok) return std::nullopt;
-    if (piece.records == 0) break;
-    const std::int64_t first = piece.first;
-    const std::int64_t records = piece.records;
-    for (std::int64_t r = 0; r < records; r += blockSamples) {
-      const std::int64_t inBlock = std::min<std::int64_t>(blockSamples, records - r);
-      const std::uint16_t* w = piece.words.data() + static_cast<std::size_t>(r) * nn;
-      fold.Reset();
-      const std::int64_t chunks = inBlock / kLaneRecords;
-      fold.Add(w, chunks);
-      const std::size_t at = static_cast<std::size_t>((first + r) / blockSamples) * nn;
-      for (int c = 0; c < n; ++c) {
-        std::uint16_t lo = 0xFFFF;
-        std::uint16_t hi = 0;
-        fold.Fold(c, lo, hi);
-        // The records of a short last block behind its whole lanes.
-        const PeakKey key = source.keys[static_cast<std::size_t>(c)];
-        for (std::int64_t i = chunks * kLaneRecords; i < inBlock; ++i) {
-          const std::uint16_t k = KeyOf(key, w[static_cast<std::size_t>(i) * nn + c]);
-          lo = std::min(lo, k);
-          hi = std::max(hi, k);
-        }
-        s.blockLow[at + static_cast<std::size_t>(c)] = lo;
-        s.blockHigh[at + static_cast<std::size_t>(c)] = hi;
-      }
-    }
-    reader.Done();
-    const std::uint64_t done = static_cast<std::uint64_t>(first + records) * recordBytes;
-    if (progress && !progress(done, total)) return std::nullopt;
-  }
+  PieceScan scan{source, s, file, blocksPerPiece * blockSamples};
+  const std::int64_t pieces = peakdetail::CeilDiv(source.sampleCount, scan.recordsPerPiece);
+  {
+    std::vector<std::jthread> helpers;
+    const int threads = static_cast<int>(std::min<std::int64_t>(ScanThreads(), pieces));
+    for (int t = 1; t < threads; ++t)
+      helpers.emplace_back([&scan] { ScanPieces(scan, nullptr); });
+    ScanPieces(scan, &progress);
+  }  // the helpers are joined here
+  // A stop asked for after the last piece still counts: another thread may have taken every
+  // piece before this one asked.
+  const std::uint64_t total = static_cast<std::uint64_t>(source.sampleCount) * 2u * nn;
+  if (scan.stop || (progress && !progress(scan.doneBytes, total))) return std::nullopt;
   s.MakeGroups();
   return s;
 }

@@ -164,6 +164,47 @@ TEST(PeakSummary, BandsMatchEverySampleOfTheColumn) {
   }
 }
 
+// A file of several reading pieces (about 256 kB each), read and folded side by side by more
+// than one thread where the machine has the processors; the last piece and block are short.
+TEST(PeakSummary, ManyPiecesMatchEverySample) {
+  Recording r;
+  constexpr std::int32_t kSamples = 50'003;
+  Make(r, AllConversions(), kSamples, 11);
+  SampleFile file;
+  ASSERT_TRUE(file.Open(r.path));
+  const PeakSource source = PeakSourceOf(r.header, file.Size());
+  std::uint64_t reported = 0;
+  const std::optional<PeakSummary> summary =
+      BuildPeakSummary(file, source, 16, [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_GE(done, reported);
+        EXPECT_LE(done, total);
+        reported = done;
+        return true;
+      });
+  ASSERT_TRUE(summary);
+
+  const std::pair<std::int64_t, std::int64_t> windows[] = {{0, kSamples}, {14'000, 2'000}};
+  for (const auto& [first, count] : windows) {
+    SCOPED_TRACE(first);
+    constexpr int kColumns = 700;
+    const double step = static_cast<double>(kColumns) / static_cast<double>(count);
+    const std::vector<std::int64_t> last = LastSampleOfColumns(count, step, kColumns);
+    const SampleLayout where{r.header.FirstSampleOffset, r.header.ChannelCount, kSamples, first};
+    std::vector<float> low;
+    std::vector<float> high;
+    ASSERT_TRUE(ColumnPeaks(file, where, *summary, r.header.Channels, kUnitsMetric, last, kNoValue,
+                            low, high));
+    const auto expected = Expected(r, first, count, step, kColumns, kUnitsMetric);
+    for (int c = 0; c < r.header.ChannelCount; ++c)
+      for (int j = 0; j < kColumns; ++j) {
+        const Band& e = expected[static_cast<std::size_t>(c)][static_cast<std::size_t>(j)];
+        const std::size_t at = static_cast<std::size_t>(c * kColumns + j);
+        ASSERT_EQ(low[at], e.low) << "channel " << c << " column " << j;
+        ASSERT_EQ(high[at], e.high) << "channel " << c << " column " << j;
+      }
+  }
+}
+
 TEST(PeakSummary, RefusesWhatItCannotCover) {
   Recording r;
   Make(r, {Channel(2, false, 0), Channel(2, true, 0)}, 200, 3);
