@@ -109,6 +109,8 @@ struct PieceScan {
   PeakSummary& summary;
   SampleFile& file;
   std::int64_t recordsPerPiece = 0;
+  std::uint64_t recordBytes = 0;
+  std::uint64_t totalBytes = 0;
   std::atomic<std::int64_t> nextPiece{0};
   std::atomic<std::uint64_t> doneBytes{0};
   std::atomic<bool> stop{false};  // a read failed or the caller asked to stop
@@ -147,14 +149,13 @@ void FoldPiece(const PeakSource& source, PeakSummary& s, LaneFold& fold, const s
 
 // One thread's share: takes pieces until none is left, reads each into its own buffer and folds
 // it while it is still in the processor's cache. Pieces hold whole blocks, so no two threads
-// write the same entries of the summary. Only the calling thread passes `progress`.
-void ScanPieces(PieceScan& scan, const PeakProgress* progress) {
+// write the same entries of the summary. Only the calling thread reports `progress`.
+void ScanPieces(PieceScan& scan, const PeakProgress& progress) {
   const PeakSource& source = scan.source;
-  const auto nn = static_cast<std::size_t>(source.channelCount);
-  const std::uint64_t recordBytes = 2u * nn;
-  const std::uint64_t total = static_cast<std::uint64_t>(source.sampleCount) * recordBytes;
+  const std::uint64_t recordBytes = scan.recordBytes;
   LaneFold fold(source);
-  std::vector<std::uint16_t> words(static_cast<std::size_t>(scan.recordsPerPiece) * nn);
+  std::vector<std::uint16_t> words(static_cast<std::size_t>(scan.recordsPerPiece) *
+                                   static_cast<std::size_t>(source.channelCount));
   while (!scan.stop.load(std::memory_order_relaxed)) {
     const std::int64_t first = scan.nextPiece.fetch_add(1) * scan.recordsPerPiece;
     if (first >= source.sampleCount) return;
@@ -169,7 +170,7 @@ void ScanPieces(PieceScan& scan, const PeakProgress* progress) {
     WordsFromFile(std::span(words.data(), bytes.size() / 2));
     FoldPiece(source, scan.summary, fold, words.data(), first, records);
     const std::uint64_t done = scan.doneBytes.fetch_add(bytes.size()) + bytes.size();
-    if (progress && *progress && !(*progress)(done, total)) {
+    if (progress && !progress(done, scan.totalBytes)) {
       scan.stop = true;
       return;
     }
@@ -201,22 +202,27 @@ std::optional<PeakSummary> BuildPeakSummary(SampleFile& file, const PeakSource& 
 
   // Whole blocks per piece, about 256 kB: small enough to be folded while the bytes are still
   // in the processor's cache.
-  const std::uint64_t blockBytes = 2u * nn * static_cast<std::uint64_t>(blockSamples);
+  const std::uint64_t recordBytes = 2u * nn;
+  const std::uint64_t blockBytes = recordBytes * static_cast<std::uint64_t>(blockSamples);
   const std::int64_t blocksPerPiece =
       std::max<std::int64_t>(1, static_cast<std::int64_t>((256u << 10) / blockBytes));
-  PieceScan scan{source, s, file, blocksPerPiece * blockSamples};
+  PieceScan scan{.source = source,
+                 .summary = s,
+                 .file = file,
+                 .recordsPerPiece = blocksPerPiece * blockSamples,
+                 .recordBytes = recordBytes,
+                 .totalBytes = static_cast<std::uint64_t>(source.sampleCount) * recordBytes};
   const std::int64_t pieces = peakdetail::CeilDiv(source.sampleCount, scan.recordsPerPiece);
   {
     std::vector<std::jthread> helpers;
     const int threads = static_cast<int>(std::min<std::int64_t>(ScanThreads(), pieces));
     for (int t = 1; t < threads; ++t)
-      helpers.emplace_back([&scan] { ScanPieces(scan, nullptr); });
-    ScanPieces(scan, &progress);
+      helpers.emplace_back([&scan] { ScanPieces(scan, PeakProgress{}); });
+    ScanPieces(scan, progress);
   }  // the helpers are joined here
   // A stop asked for after the last piece still counts: another thread may have taken every
   // piece before this one asked.
-  const std::uint64_t total = static_cast<std::uint64_t>(source.sampleCount) * 2u * nn;
-  if (scan.stop || (progress && !progress(scan.doneBytes, total))) return std::nullopt;
+  if (scan.stop || (progress && !progress(scan.doneBytes, scan.totalBytes))) return std::nullopt;
   s.MakeGroups();
   return s;
 }
