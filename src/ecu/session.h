@@ -29,7 +29,7 @@ class Session {
   // The communication server, when the user chose "Network"; requests go there while active.
   RemoteServer bridge;
   // The one request/reply exchange with the ECU and its state.
-  Exchange exchange{services.boxes};
+  Exchange exchange{services.boxes, services.clock};
   // The parameter list last loaded for the connected ECU (measurement, input setup, errors).
   ParamList paramList;
 };

@@ -52,6 +52,13 @@ bool Exchange::ComSendReceive(int requestLength, unsigned count, std::uint8_t ex
   if (statusPosition < 0 || static_cast<unsigned>(statusPosition) >= std::max(count, 1u))
     statusPosition = 0;
 
+  // A line that is gone fails at once, without twenty attempts and without a box: the
+  // polling windows keep asking, and the user must be able to stop and close them meanwhile.
+  if (!LineReady()) {
+    EnterLineLost();
+    return false;
+  }
+
   bool lastNoReply = false;
   const auto total = static_cast<std::uint32_t>(count + kRequestSize);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
@@ -59,9 +66,18 @@ bool Exchange::ComSendReceive(int requestLength, unsigned count, std::uint8_t ex
     request[checksumAt] = Checksum8(request.data(), checksumAt);
     // Bytes of an earlier reply must not pass for this one.
     std::fill(reply.begin(), reply.end(), std::uint8_t{0});
+    // A port that was open and then could not take the request has lost its device (also when
+    // the driver closed it during an earlier attempt of this call); a port that never opened
+    // is the user's choice of port, which the box reports.
+    const bool lineWasUp =
+        !OnSerialLine() || (port_ != nullptr && (port_->Connected() || openPort_ == port_->Port()));
     const std::optional<std::uint32_t> got = SendAndRead(total);
     if (!got) {
-      ReportTransferFailure();
+      if (lineWasUp) {
+        EnterLineLost();
+      } else {
+        ReportTransferFailure();
+      }
       return false;
     }
     const Attempt result = Judge(*got, count, expectedStatus, statusPosition);
@@ -146,6 +162,51 @@ Exchange::Attempt Exchange::Judge(std::uint32_t got, unsigned count, std::uint8_
   // A reply cut short cannot be checked: it counts as one that failed its check.
   if (got < total) ChecksumGood = false;
   return ChecksumGood ? Attempt::Good : Attempt::Failed;
+}
+
+bool Exchange::LineReady() {
+  if (OnSerialLine() && port_ != nullptr) {
+    if (port_->Connected()) {
+      openPort_ = port_->Port();
+    } else if (!lineLost_ && openPort_ == port_->Port()) {
+      // Closed by the driver since the last exchange: its device went away.
+      lineLost_ = true;
+      lostOnSerial_ = true;
+      lastLineTryMs_ = clock_.TickMs();
+      return false;
+    }
+  }
+  // A line lost on the server says nothing of a port chosen since, and the other way round.
+  if (lineLost_ && lostOnSerial_ != OnSerialLine()) lineLost_ = false;
+  if (!lineLost_) return true;
+  const std::uint64_t now = clock_.TickMs();
+  if (now - lastLineTryMs_ < kReopenEveryMs) return false;
+  lastLineTryMs_ = now;
+  if (OnSerialLine() && port_ != nullptr) {
+    // The same port number: its device file, or the user's link to an adapter's stable path,
+    // finds the device again wherever it was plugged back in. A port whose writes failed is
+    // closed first so that it is opened afresh.
+    port_->Disconnect();
+    if (!port_->Connect()) return false;
+    openPort_ = port_->Port();
+  }
+  // The server is simply told again; the line is back once a request goes through.
+  lineLost_ = false;
+  return true;
+}
+
+void Exchange::EnterLineLost() {
+  if (!lineLost_) {
+    lineLost_ = true;
+    lostOnSerial_ = OnSerialLine();
+    lastLineTryMs_ = clock_.TickMs();
+  }
+  // Shown once however many requests fail, whatever the caller asked: every window that polls
+  // must tell the user that the line is gone, and none may do it with a box.
+  if (LinkLostShown) return;
+  LastExchangeError = Msg(msgErrTransfer);
+  LinkLostShown = true;
+  if (linkLostView_ != nullptr) linkLostView_->ShowLinkLost(LastExchangeError);
 }
 
 void Exchange::ReportTransferFailure() {

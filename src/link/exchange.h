@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "base/services.h"
 
 namespace orv {
@@ -73,11 +74,19 @@ std::uint8_t Checksum8(const std::uint8_t* bytes, std::size_t n);
 // The catalogue text for an ECU error byte; empty for a byte that is not an error code.
 std::string_view ReplyErrorText(std::uint8_t errorByte);
 
+// How often a line that went away is tried again while windows keep asking for it.
+inline constexpr std::uint64_t kReopenEveryMs = 1000;
+
 class Exchange {
  public:
-  explicit Exchange(MessageBoxes& boxes) : boxes_(boxes) {}
+  explicit Exchange(MessageBoxes& boxes) : boxes_(boxes), clock_(ownClock_) {}
+  Exchange(MessageBoxes& boxes, Clock& clock) : boxes_(boxes), clock_(clock) {}
 
-  void SetPort(PortDriver* port) { port_ = port; }
+  void SetPort(PortDriver* port) {
+    port_ = port;
+    lineLost_ = false;
+    openPort_.reset();
+  }
   PortDriver* Port() const { return port_; }
   void SetLinkLostView(LinkLostView* view) { linkLostView_ = view; }
   // While the bridge is active, requests go to the communication server.
@@ -115,6 +124,11 @@ class Exchange {
   bool TransferFailed() const { return transferFailed_; }
   // Attempts made after a first one that failed, over all requests since the start.
   std::uint64_t RetriedAttempts() const { return retried_; }
+  // True while the line is gone: the port's device went away (an adapter pulled out, the far
+  // end of a terminal closed), a write on the open port failed, or the server could not be
+  // told. Requests then fail at once with the link-lost window shown, and about once a second
+  // one of them opens the same port again (or tells the server again) before it is sent.
+  bool LineLost() const { return lineLost_; }
 
   std::array<std::uint8_t, kRequestSize> request{};
   std::array<std::uint8_t, kReplyBufferSize> reply{};
@@ -130,14 +144,26 @@ class Exchange {
   std::optional<std::uint32_t> SendAndRead(std::uint32_t total);
   Attempt Judge(std::uint32_t got, unsigned count, std::uint8_t expectedStatus, int statusPosition);
   void ReportTransferFailure();
+  bool OnSerialLine() const { return bridge_ == nullptr || !bridge_->Active(); }
+  // False while the line is gone and it is not yet time to try it again, or the try failed.
+  bool LineReady();
+  void EnterLineLost();
 
   MessageBoxes& boxes_;
+  SteadyClock ownClock_;
+  Clock& clock_;
   PortDriver* port_ = nullptr;
   LinkLostView* linkLostView_ = nullptr;
   ServerBridge* bridge_ = nullptr;
   bool holding_ = false;
   bool transferFailed_ = false;
   std::uint64_t retried_ = 0;
+  bool lineLost_ = false;
+  bool lostOnSerial_ = false;
+  std::uint64_t lastLineTryMs_ = 0;
+  // The port that was open at the last exchange: finding it closed later means its device went
+  // away, not that the user never had a port.
+  std::optional<int> openPort_;
 };
 
 }  // namespace orv

@@ -232,12 +232,22 @@ TEST_F(ReportTest, SilentEcuClosesTheLinkLostWindowBeforeItsMessage) {
   session.exchange.SetLinkLostView(nullptr);
 }
 
-// A port that cannot send has shown its own box; the report adds no second one.
+// A port that never opened has shown its own box; the report adds no second one.
 TEST_F(ReportTest, PortThatCannotSendShowsOneBox) {
-  port.SetWritesFail(true);
+  port.Disconnect();
+  port.SetExistingPorts({});
   EXPECT_EQ(MakeReportDocument(session).outcome, ReportOutcome::NoAnswer);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].body, Msg(msgErrTransfer));
+}
+
+// An adapter pulled out: the report tells the user once that the link is lost.
+TEST_F(ReportTest, PulledAdapterShowsTheLinkLostBoxOnce) {
+  port.SetWritesFail(true);
+  EXPECT_EQ(MakeReportDocument(session).outcome, ReportOutcome::NoAnswer);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].body, Msg(msgErrLinkLost));
+  EXPECT_FALSE(session.exchange.LinkLostShown);
 }
 
 TEST_F(ReportTest, AReportIsNeverWrittenOverAnother) {

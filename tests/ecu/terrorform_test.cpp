@@ -353,19 +353,20 @@ TEST_F(TErrorFormTest, ClosingStopsAndClosesTheLinkLostWindow) {
   }
 }
 
-TEST_F(TErrorFormTest, ASendFailureShowsOneBoxAndAnEmptyList) {
+TEST_F(TErrorFormTest, APulledAdapterShowsTheLinkLostWindowAndAnEmptyList) {
   WriteUserList();
   auto form = Open();
   boxes.boxes.clear();
   sim->SetWritesFail(true);
   form->TimerTick();
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].caption, "Communication error.");
+  EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_TRUE(Lines(*form).isEmpty());
-  EXPECT_FALSE(program->exchange.LinkLostShown);
+  EXPECT_TRUE(program->exchange.LinkLostShown);
   sim->SetWritesFail(false);
+  clock.Advance(kReopenEveryMs);
   form->TimerTick();
   EXPECT_EQ(form->EntryNumbers(), std::vector<int>({3}));
+  EXPECT_FALSE(program->exchange.LinkLostShown);
 }
 
 }  // namespace

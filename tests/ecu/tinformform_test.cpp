@@ -257,14 +257,23 @@ TEST_F(InformFormTest, ClosingStopsTheTimerAndTheLinkLostWindow) {
   }
 }
 
-TEST_F(InformFormTest, ASendFailureShowsOneBoxPerCycleAndNoLinkLostWindow) {
+TEST_F(InformFormTest, APulledAdapterShowsTheLinkLostWindowOnceAndNoBox) {
   sim->SetWritesFail(true);
   TInformForm form(*program);
   form.show();
-  form.InfoTimerTick();
-  EXPECT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_TRUE(linkLost.shown.empty());
+  for (int i = 0; i < 5; ++i) {
+    form.InfoTimerTick();
+    clock.Advance(500);
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(linkLost.shown,
+            std::vector<std::string>{"Fails to transfer data to electronic block."});
   EXPECT_EQ(Text(&form, "EngineTime0"), "");
+  sim->SetWritesFail(false);
+  clock.Advance(kReopenEveryMs);
+  form.InfoTimerTick();
+  EXPECT_FALSE(program->exchange.LinkLostShown);
+  EXPECT_NE(Text(&form, "EngineTime0"), "");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "base/clock.h"
 #include "link/bridge_env.h"
 #include "link/remoteserver.h"
 #include "recorders.h"
@@ -86,7 +87,15 @@ TEST(BridgeExchange, EachKindOfAnswerCountsAsTheSerialLineWould) {
       {"a reply count of 0 is no reply", {}, Kind::CountZero, false, 20, lost, false},
       {"the echo alone is no reply", {}, Kind::EchoOnly, false, 20, lost, false},
       {"a server that never answers", {}, Kind::TimedOut, false, 20, lost, false},
-      {"a server that is gone", {}, Kind::Gone, false, 1, "", true},
+      // Told once in the link-lost window: a box at every tick of a polling window would
+      // leave the user no way out.
+      {"a server that is gone",
+       {},
+       Kind::Gone,
+       false,
+       1,
+       "Fails to transfer data to electronic block.",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,6 +123,39 @@ TEST(BridgeExchange, EachKindOfAnswerCountsAsTheSerialLineWould) {
       EXPECT_EQ(boxes.boxes[0].body, "Fails to transfer data to electronic block.");
     }
   }
+}
+
+// A server that went away is told again about once a second, not at every request, and the
+// first request it answers closes the window.
+TEST(BridgeExchange, AServerThatWentAwayIsToldAgainOnceASecond) {
+  using Kind = ScriptedBridge::Kind;
+  RecordingMessageBoxes boxes;
+  FakeClock clock;
+  test::RecordingLinkLost view;
+  ScriptedBridge bridge;
+  bridge.standing = Kind::Gone;
+  Exchange exchange(boxes, clock);
+  exchange.SetBridge(&bridge);
+  exchange.SetLinkLostView(&view);
+  const auto ask = [&] {
+    exchange.SetRequest(0x09, 0x89, 0x02, 0x00, 0x00);
+    return exchange.ComSendReceive(6, 3, 0x09, 0, true);
+  };
+  EXPECT_FALSE(ask());
+  for (int i = 0; i < 9; ++i) {
+    clock.Advance(100);
+    EXPECT_FALSE(ask());
+  }
+  EXPECT_EQ(bridge.transacts, 1);
+  clock.Advance(100);
+  EXPECT_FALSE(ask());
+  EXPECT_EQ(bridge.transacts, 2);
+  bridge.standing = Kind::Good;
+  clock.Advance(kReopenEveryMs);
+  EXPECT_TRUE(ask());
+  EXPECT_EQ(view.shown.size(), 1u);
+  EXPECT_EQ(view.closed, 1);
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST(BridgeExchange, TheServerGetsLongerThanItsOwnLineNeeds) {

@@ -93,25 +93,24 @@ TEST(EndToEnd, PortSearchFindsTheSimulatorOnCom3) {
 }
 
 // After one answer the ECU falls silent (the simulator's vanish switch) or the line goes with
-// it (the terminal closes, as when the adapter is pulled out). Either way nothing hangs: a silent
-// ECU opens the link-lost window once; a vanished line shows the transfer box once per request.
+// it (the terminal closes, as when the adapter is pulled out). Either way nothing hangs and no
+// box is shown: the link-lost window opens once, with the reason of each.
 TEST(EndToEnd, VanishingEcuAndVanishingLine) {
   struct Case {
     const char* option;
-    std::size_t windows;
-    std::size_t boxesAfterThree;
+    const char* text;
   };
-  for (const Case& c : {Case{"--vanish-after", 1, 0}, Case{"--hang-up-after", 0, 3}}) {
+  const Case cases[] = {
+      {"--vanish-after", "Connection to ECU lost, please check cables and wires!"},
+      {"--hang-up-after", "Fails to transfer data to electronic block."}};
+  for (const Case& c : cases) {
     SimulatorLine line({c.option, "1"});
     ASSERT_TRUE(line.connected) << c.option;
     ASSERT_TRUE(line.Identify()) << c.option;
     for (int i = 0; i < 3; ++i)
       EXPECT_FALSE(line.Identify()) << c.option;
-    EXPECT_EQ(line.view.shown.size(), c.windows) << c.option;
-    if (c.windows > 0) {
-      EXPECT_EQ(line.view.shown[0], "Connection to ECU lost, please check cables and wires!");
-    }
-    EXPECT_EQ(line.boxes.boxes.size(), c.boxesAfterThree) << c.option;
+    EXPECT_EQ(line.view.shown, std::vector<std::string>{c.text}) << c.option;
+    EXPECT_TRUE(line.boxes.boxes.empty()) << c.option;
   }
 }
 

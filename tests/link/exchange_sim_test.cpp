@@ -23,7 +23,7 @@ struct Line {
   sim::SimulatedPortDriver port{clock, ecu, 1};
   RecordingMessageBoxes boxes;
   Window window;
-  Exchange exchange{boxes};
+  Exchange exchange{boxes, clock};
 
   Line() {
     test::OpenOnCom1(port, exchange);
@@ -96,14 +96,23 @@ TEST(ExchangeWithSimulator, LateBytesOfAnEarlierReplyAreDropped) {
   EXPECT_EQ(line.port.Requests().size(), 1u);
 }
 
-TEST(ExchangeWithSimulator, PulledAdapterShowsTheTransferBoxOnly) {
+TEST(ExchangeWithSimulator, PulledAdapterShowsTheLinkLostWindowAndComesBack) {
   Line line;
+  ASSERT_TRUE(line.Identify());
   line.port.SetWritesFail(true);
   EXPECT_FALSE(line.Identify());
-  ASSERT_EQ(line.boxes.boxes.size(), 1u);
-  EXPECT_EQ(line.boxes.boxes[0].body, "Fails to transfer data to electronic block.");
-  EXPECT_TRUE(line.window.shown.empty());
-  EXPECT_TRUE(line.port.Requests().empty());
+  EXPECT_FALSE(line.Identify());
+  EXPECT_TRUE(line.boxes.boxes.empty());
+  EXPECT_EQ(line.window.shown,
+            std::vector<std::string>{"Fails to transfer data to electronic block."});
+  EXPECT_EQ(line.port.Requests().size(), 1u);
+
+  line.port.SetWritesFail(false);
+  line.clock.Advance(kReopenEveryMs);
+  EXPECT_TRUE(line.Identify());
+  EXPECT_EQ(line.exchange.D16(0), 520);
+  EXPECT_TRUE(line.port.Connected());
+  EXPECT_TRUE(line.boxes.boxes.empty());
 }
 
 // Paced like the real line on a fake clock: a sample exchange takes the time of its 46 bytes

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "recorders.h"
 #include "recording_linklost.h"
 #include "scripted_port.h"
@@ -157,9 +158,10 @@ TEST_F(ExchangeTest, RecoveryWithinOneCallSucceeds) {
   EXPECT_TRUE(linkLost.shown.empty());
 }
 
-TEST_F(ExchangeTest, FailedWriteShowsOneBoxAndGivesUpAtOnce) {
+TEST_F(ExchangeTest, APortThatNeverOpenedShowsOneBoxAndGivesUpAtOnce) {
   exchange.LastExchangeError = "kept";
-  port.standing = {ScriptedPort::Kind::WriteFails, {}};
+  port.Disconnect();
+  port.present = false;
   EXPECT_FALSE(Ask({0x09, 0x81, 0x00, 0x00, 0x00}, 12));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].body, "Fails to transfer data to electronic block.");
@@ -167,8 +169,14 @@ TEST_F(ExchangeTest, FailedWriteShowsOneBoxAndGivesUpAtOnce) {
   EXPECT_EQ(boxes.boxes[0].style, MsgStyle::ErrorSystemModal);
   EXPECT_TRUE(port.requests.empty());
   EXPECT_FALSE(exchange.LinkLostShown);
+  EXPECT_FALSE(exchange.LineLost());
   EXPECT_EQ(exchange.LastExchangeError, "kept");
   EXPECT_TRUE(exchange.TransferFailed());
+  // Every call tells it again: the user chose a port that is not there.
+  EXPECT_FALSE(Ask({0x09, 0x81, 0x00, 0x00, 0x00}, 12));
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+  port.present = true;
+  port.Connect();
   port.standing = ScriptedPort::Good(0x09, {});
   EXPECT_TRUE(Ask({0x09, 0x88, 0x00, 0x00, 0x00}, 1));
   EXPECT_FALSE(exchange.TransferFailed());
@@ -177,7 +185,80 @@ TEST_F(ExchangeTest, FailedWriteShowsOneBoxAndGivesUpAtOnce) {
   Exchange noPort(boxes);
   noPort.SetRequest(0x09, 0x80, 0, 0, 0);
   EXPECT_FALSE(noPort.ComSendReceive(6, 10, 0x09, 0, true));
-  EXPECT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes.size(), 3u);
+}
+
+// An adapter pulled out while windows poll: one link-lost window and no box, every request
+// failing at once while the line is gone, the same port opened again about once a second, and
+// the first good reply ending it all.
+TEST(ExchangeLineGone, OneWindowNoBoxAndTheSamePortReopened) {
+  enum class Gone { WriteFails, BetweenRequests, DuringAReply };
+  struct Case {
+    const char* what;
+    Gone how;
+    bool showLinkLost;
+  };
+  const Case cases[] = {{"a write fails", Gone::WriteFails, true},
+                        {"the device went away", Gone::BetweenRequests, true},
+                        {"the device went away during a reply", Gone::DuringAReply, true},
+                        {"a caller that asks for no window", Gone::BetweenRequests, false}};
+  for (const Case& c : cases) {
+    RecordingMessageBoxes boxes;
+    FakeClock clock;
+    ScriptedPort port;
+    RecordingLinkLost linkLost;
+    Exchange exchange(boxes, clock);
+    exchange.SetPort(&port);
+    exchange.SetLinkLostView(&linkLost);
+    const auto ask = [&] {
+      exchange.SetRequest(0x09, 0x84, 0x00, 0x00, 0x0F);
+      return exchange.ComSendReceive(6, 34, 0x09, 0, c.showLinkLost);
+    };
+    port.standing = ScriptedPort::Good(0x09, std::vector<std::uint8_t>(32, 0x01));
+    ASSERT_TRUE(ask()) << c.what;
+
+    switch (c.how) {
+      case Gone::WriteFails:
+        port.standing = {ScriptedPort::Kind::WriteFails, {}};
+        break;
+      case Gone::BetweenRequests:
+        port.Disconnect();
+        break;
+      case Gone::DuringAReply:
+        port.script.push_back({ScriptedPort::Kind::HangsUp, {}});
+        break;
+    }
+    port.present = false;
+    const int connectsBefore = port.connects;
+    const std::size_t requestsBefore = port.requests.size() + (c.how == Gone::DuringAReply ? 1 : 0);
+    for (int i = 0; i < 30; ++i) {
+      EXPECT_FALSE(ask()) << c.what;
+      clock.Advance(100);
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+    EXPECT_EQ(linkLost.shown,
+              std::vector<std::string>{"Fails to transfer data to electronic block."})
+        << c.what;
+    EXPECT_TRUE(exchange.LineLost()) << c.what;
+    EXPECT_FALSE(exchange.TransferFailed()) << c.what;
+    EXPECT_EQ(port.requests.size(), requestsBefore) << c.what;
+    // Three seconds of asking: the port was tried about once a second, not at every request.
+    EXPECT_GE(port.connects - connectsBefore, 2) << c.what;
+    EXPECT_LE(port.connects - connectsBefore, 4) << c.what;
+
+    // Plugged back in.
+    port.present = true;
+    port.standing = ScriptedPort::Good(0x09, std::vector<std::uint8_t>(32, 0x01));
+    clock.Advance(kReopenEveryMs);
+    EXPECT_TRUE(ask()) << c.what;
+    EXPECT_TRUE(port.Connected()) << c.what;
+    EXPECT_FALSE(exchange.LineLost()) << c.what;
+    EXPECT_FALSE(exchange.LinkLostShown) << c.what;
+    EXPECT_EQ(linkLost.closed, 1) << c.what;
+    // The ECU may have lost its slots meanwhile: the measurement sets them up again.
+    EXPECT_TRUE(exchange.ResendChannels) << c.what;
+    EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+  }
 }
 
 // While the box is open, timers keep firing; their exchanges fail quietly instead of
@@ -200,7 +281,8 @@ TEST_F(ExchangeTest, NoSecondBoxWhileTheFirstIsOpen) {
   Exchange ex(reentering);
   reentering.exchange = &ex;
   ScriptedPort p;
-  p.standing = {ScriptedPort::Kind::WriteFails, {}};
+  p.Disconnect();
+  p.present = false;
   ex.SetPort(&p);
   ex.SetRequest(0x09, 0x81, 0, 0, 0);
   EXPECT_FALSE(ex.ComSendReceive(6, 12, 0x09, 0, true));

@@ -11,7 +11,7 @@ namespace orv::test {
 
 class ScriptedPort final : public PortDriver {
  public:
-  enum class Kind { Reply, EchoOnly, Silence, WriteFails };
+  enum class Kind { Reply, EchoOnly, Silence, WriteFails, HangsUp };
   struct Answer {
     Kind kind = Kind::Reply;
     std::vector<std::uint8_t> afterEcho;  // status, checksum, data
@@ -38,7 +38,14 @@ class ScriptedPort final : public PortDriver {
     return Reply(std::move(bytes));
   }
 
-  bool Connect() override { return open_ = true; }
+  // False while the device is away (an adapter pulled out): the port cannot be opened then.
+  bool present = true;
+  int connects = 0;
+
+  bool Connect() override {
+    ++connects;
+    return open_ = present;
+  }
   bool Disconnect() override {
     const bool was = open_;
     open_ = false;
@@ -47,6 +54,7 @@ class ScriptedPort final : public PortDriver {
   bool Connected() const override { return open_; }
 
   std::uint32_t SendData(const std::uint8_t* data, std::uint32_t n) override {
+    if (!open_) return 0;
     current_ = script.empty() ? standing : script.front();
     if (!script.empty()) script.pop_front();
     if (current_.kind == Kind::WriteFails) return 0;
@@ -60,6 +68,12 @@ class ScriptedPort final : public PortDriver {
 
   std::uint32_t ReadReply(std::uint8_t* dest, std::uint32_t n, std::uint32_t firstByteMs) override {
     firstByteWaits.push_back(firstByteMs);
+    // The device went away while the reply was awaited: the driver closes the port.
+    if (current_.kind == Kind::HangsUp) {
+      open_ = false;
+      pending_.clear();
+      return 0;
+    }
     const auto take = std::min<std::size_t>(n, pending_.size());
     std::copy_n(pending_.begin(), take, dest);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));

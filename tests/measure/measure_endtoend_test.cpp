@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "analysis/textexport.h"
 #include "ecu/ecu_fixture.h"
 #include "ecusim/parameters.h"
+#include "link/recording_linklost.h"
 #include "measure/datalogfile.h"
 #include "measure/file_bytes.h"
 #include "measure/sim_list.h"
@@ -201,6 +204,94 @@ TEST_F(SimulatorRecording, FileHoldsWhatTheSimulatorSent) {
       EXPECT_GT(counter, rows[j - 1][1]);
     }
   }
+}
+
+// The ECU's terminal closed in the middle of a recording (an adapter pulled out) and made again
+// at the same path (plugged back in), with the program's serial driver on the user's link.
+class PulledTerminal : public test::ProgramFixture {
+ protected:
+  PulledTerminal() {
+    program->settings = DefaultSettings();
+    program->folders = ResolveFolders(workDir.path(), appData.path().c_str(), nullptr, nullptr);
+    EnsureUserFolders(program->folders);
+    program->exchange.SetLinkLostView(&linkLost);
+    link = program->folders.userDir / "ports" / "com1";
+    fs::create_directories(link.parent_path());
+    auto port = std::make_unique<TCommPortDriver>([this](int) { return link; });
+    port->SetPortAdr(1);
+    port->SetBaudRateValue(38400);
+    port->SetInputTimeout(50);  // generous: a busy machine must not look like a lost line
+    port->PausePolling();
+    program->port = std::move(port);
+    program->exchange.SetPort(program->port.get());
+  }
+  ~PulledTerminal() override {
+    program->exchange.SetPort(nullptr);
+    program->exchange.SetLinkLostView(nullptr);
+    program->port.reset();
+  }
+  // An ecu-sim on a new terminal behind the link; whether it came up.
+  bool PlugIn() {
+    sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--link", link.string()});
+    return sim->Started() && !sim->FirstLine().empty();
+  }
+  // Ticks with the line's own time between them and the program's clock a sample interval on.
+  void Ticks(TBlockDataForm& form, int n) {
+    for (int i = 0; i < n; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      clock.Advance(50);
+      form.DataTimerTick();
+    }
+  }
+
+  fs::path link;
+  std::unique_ptr<test::SimProcess> sim;
+  test::RecordingLinkLost linkLost;
+};
+
+TEST_F(PulledTerminal, OneMessageEarlierSamplesKeptAndTheRecordingGoesOn) {
+  ASSERT_TRUE(PlugIn());
+  ASSERT_TRUE(program->port->Connect());
+  test::WriteShippedList(program->folders, {addr::kTimeCounter, addr::kEngineSpeed}, 0x3C5A);
+  program->settings.channelCount = 2;
+  test::TempDir out;
+
+  TBlockDataForm form(*program);
+  form.show();
+  ASSERT_NE(form.Run(), nullptr);
+  QTest::keyClick(&form, Qt::Key_G);
+  Ticks(form, 10);
+  const std::uint32_t before = form.Run()->SampleCount();
+  ASSERT_GE(before, 5u);
+  const std::vector<std::uint8_t> taken = FileBytes(program->folders.userDir / "temp.dat");
+
+  ASSERT_EQ(sim->Terminate(), 0);
+  Ticks(form, 20);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(linkLost.shown,
+            std::vector<std::string>{"Fails to transfer data to electronic block."});
+  EXPECT_TRUE(form.Run()->Recording());
+  EXPECT_EQ(form.Run()->SampleCount(), before);
+
+  ASSERT_TRUE(PlugIn());
+  for (int i = 0; i < 100 && form.Run()->SampleCount() < before + 5; ++i)
+    Ticks(form, 1);
+  EXPECT_GE(form.Run()->SampleCount(), before + 5);
+  EXPECT_EQ(linkLost.closed, 1);
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  const fs::path file = out.path() / "pulled.dat";
+  dialogs.saveAnswers = {file};
+  QTest::keyClick(&form, Qt::Key_S);
+  EXPECT_TRUE(boxes.boxes.empty());
+  const DataLogHeaderResult read = ReadDataLogHeader(file);
+  ASSERT_TRUE(read);
+  EXPECT_GE(read.header->SampleCount, static_cast<std::int32_t>(before + 5));
+  const std::vector<std::uint8_t> saved = FileBytes(file);
+  ASSERT_GE(saved.size(), read.header->FirstSampleOffset + taken.size());
+  EXPECT_TRUE(
+      std::equal(taken.begin(), taken.end(),
+                 saved.begin() + static_cast<std::ptrdiff_t>(read.header->FirstSampleOffset)));
 }
 
 }  // namespace

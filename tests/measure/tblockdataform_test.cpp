@@ -553,22 +553,46 @@ TEST_F(BlockDataFormTest, FailedChannelSetupDisablesTheControls) {
   EXPECT_FALSE(program->exchange.LinkLostShown);
 }
 
-TEST_F(BlockDataFormTest, TicksWaitWhileTheTransferBoxIsOpen) {
+// The adapter pulled out in the middle of a recording and plugged back in: one link-lost window,
+// no box, every sample before the loss kept, and the recording goes on in the same file.
+TEST_F(BlockDataFormTest, AVanishedLineKeepsTheRecordingGoing) {
   auto form = Open();
-  Tick(*form);
-  sim->SetWritesFail(true);
-  int ticksInsideTheBox = 0;
+  QTest::keyClick(form.get(), Qt::Key_G);
+  ASSERT_TRUE(form->Run()->Recording());
+  std::vector<std::uint16_t> words;
+  RecordTicks(*form, 5, words);
+  ASSERT_EQ(words.size(), 10u);
+
+  sim->SetExistingPorts({});
+  sim->Disconnect();  // as the driver does when its device hangs up
   const std::size_t requests = sim->Requests().size();
-  boxes.whileShown = [&] {
-    ++ticksInsideTheBox;
-    Tick(*form);
-  };
-  Tick(*form);
-  boxes.whileShown = nullptr;
-  EXPECT_EQ(ticksInsideTheBox, 1);
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].body, "Fails to transfer data to electronic block.");
+  RecordTicks(*form, 60, words);  // three seconds
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(linkLost.shown,
+            std::vector<std::string>{"Fails to transfer data to electronic block."});
+  EXPECT_TRUE(form->Run()->Recording());
+  EXPECT_EQ(form->Run()->SampleCount(), 5u);
   EXPECT_EQ(sim->Requests().size(), requests);
+  // Every tick was let go at once: the port was tried again about once a second only.
+  EXPECT_LE(sim->ConnectAttempts().size(), 5u);
+
+  sim->SetExistingPorts({1});
+  RecordTicks(*form, 30, words);
+  EXPECT_EQ(linkLost.closed, 1);
+  EXPECT_FALSE(program->exchange.LinkLostShown);
+  EXPECT_GT(form->Run()->SampleCount(), 20u);
+  // The ECU's slots are set up again before samples are taken once more.
+  std::size_t slotSetups = 0;
+  for (std::size_t i = requests; i < sim->Requests().size(); ++i)
+    slotSetups += sim->Requests()[i][1] == 0x85 ? 1 : 0;
+  EXPECT_EQ(slotSetups, 3u);
+
+  dialogs.saveAnswers = {out.path() / "pulled.dat"};
+  QTest::keyClick(form.get(), Qt::Key_S);
+  EXPECT_TRUE(boxes.boxes.empty());
+  const DataLogHeaderResult read = ReadDataLogHeader(out.path() / "pulled.dat");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(SampleWords(out.path() / "pulled.dat", *read.header), words);
 }
 
 TEST_F(BlockDataFormTest, GraphSetupThatChangesTheChannelsSetsThemUpAgain) {

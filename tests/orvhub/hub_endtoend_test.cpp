@@ -171,7 +171,7 @@ TEST_F(HubEndToEnd, NetworkChosenAgainFindsAHubStartedSince) {
   setup.close();
 }
 
-TEST_F(HubEndToEnd, AHubKilledMidMeasurementGivesOneTransferBox) {
+TEST_F(HubEndToEnd, AHubKilledMidMeasurementIsToldOnceWithoutABox) {
   ASSERT_TRUE(StartEcu());
   ASSERT_TRUE(StartHub());
   ChooseNetwork();
@@ -184,18 +184,20 @@ TEST_F(HubEndToEnd, AHubKilledMidMeasurementGivesOneTransferBox) {
   ASSERT_TRUE(boxes.boxes.empty());
 
   hub.reset();  // killed, its socket left behind
-  const auto t0 = std::chrono::steady_clock::now();
-  measure.DataTimerTick();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].body, kTransferFailed);
-  EXPECT_EQ(boxes.boxes[0].caption, "Communication error.");
-  EXPECT_FALSE(program->exchange.LinkLostShown);
+  for (int i = 0; i < 5; ++i) {
+    clock.Advance(300);
+    measure.DataTimerTick();
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(program->exchange.LinkLostShown);
+  EXPECT_EQ(program->exchange.LastExchangeError, kTransferFailed);
 
-  // Still usable: a hub started again is found at the next request.
+  // Still usable: a hub started again is found at the next request once it is tried again.
   ASSERT_TRUE(StartHub());
+  clock.Advance(kReopenEveryMs);
   measure.DataTimerTick();
-  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_FALSE(program->exchange.LinkLostShown);
+  EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_TRUE(Identify());
 }
 
