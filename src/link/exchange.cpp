@@ -183,11 +183,9 @@ bool Exchange::LineReady() {
   if (now - lastLineTryMs_ < kReopenEveryMs) return false;
   lastLineTryMs_ = now;
   if (OnSerialLine() && port_ != nullptr) {
-    // The same port number: its device file, or the user's link to an adapter's stable path,
-    // finds the device again wherever it was plugged back in. A port whose writes failed is
-    // closed first so that it is opened afresh.
-    port_->Disconnect();
-    if (!port_->Connect()) return false;
+    // The same device by the same name; a port whose writes failed is closed and opened
+    // afresh.
+    if (!port_->Reopen()) return false;
     openPort_ = port_->Port();
   }
   // The server is simply told again; the line is back once a request goes through.

@@ -50,6 +50,14 @@ class PortDriver {
   // Closes the port; false when it was not open.
   virtual bool Disconnect() = 0;
   virtual bool Connected() const = 0;
+  // Opens the device that was open last once more, after it went away: by the name it was
+  // found under (the user's link, an adapter's stable path), so that a device plugged back in
+  // is found wherever it appears now, and a missing one is never stood in for by another port.
+  // True when the port is open.
+  virtual bool Reopen() {
+    Disconnect();
+    return Connect();
+  }
 
   // Bytes taken for sending; 0 when not connected, when the device failed, or when nothing
   // could be written within OutputTimeout. A write stops once it has made no progress for

@@ -54,7 +54,17 @@ bool TCommPortDriver::Connected() const {
 
 bool TCommPortDriver::Connect() {
   if (Connected()) return true;
-  const std::filesystem::path named = resolver_ ? resolver_(Port()) : std::filesystem::path{};
+  return Open(resolver_ ? resolver_(Port()) : std::filesystem::path{});
+}
+
+bool TCommPortDriver::Reopen() {
+  Close();
+  // Never opened, or another port chosen since: the port number is all there is to go by.
+  if (openedName_.empty() || openedPort_ != Port()) return Connect();
+  return Open(openedName_);
+}
+
+bool TCommPortDriver::Open(const std::filesystem::path& named) {
   if (named.empty()) return false;
   // Other programs lock a serial device under the name of its device file, so a link (the
   // user's ports/comN) is followed to that file first; a missing device ends here.
@@ -94,6 +104,8 @@ bool TCommPortDriver::Connect() {
   port_.clearError();
 
   devicePath_ = device;
+  openedName_ = named;
+  openedPort_ = Port();
   scratch_.assign(InBufSize(), 0);
   pollTimer_.start(PollingDelay());
   return true;

@@ -32,6 +32,7 @@ class TCommPortDriver : public QObject, public PortDriver {
   bool Connect() override;
   bool Disconnect() override;
   bool Connected() const override;
+  bool Reopen() override;
   // Bytes taken from the device and waiting for a read: never more than InBufSize, as the
   // device keeps the rest (and the sender is held back) until a read makes room.
   std::uint64_t InputQueued() const { return static_cast<std::uint64_t>(port_.bytesAvailable()); }
@@ -48,6 +49,8 @@ class TCommPortDriver : public QObject, public PortDriver {
   void PollingDelayChanged() override;
 
  private:
+  // Opens the device found under this name (a device file or a link to one).
+  bool Open(const std::filesystem::path& named);
   bool ApplyLineSettings();
   void OnPollTimer();
   // True when the device has hung up: a pulled adapter, or the far end of a pseudo-terminal
@@ -60,6 +63,9 @@ class TCommPortDriver : public QObject, public PortDriver {
   QTimer pollTimer_;
   std::vector<char> scratch_;
   std::filesystem::path devicePath_;
+  // The name the open device was found under, kept after it closes for Reopen.
+  std::filesystem::path openedName_;
+  int openedPort_ = 0;
 };
 
 }  // namespace orv

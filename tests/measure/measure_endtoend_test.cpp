@@ -217,7 +217,13 @@ class PulledTerminal : public test::ProgramFixture {
     program->exchange.SetLinkLostView(&linkLost);
     link = program->folders.userDir / "ports" / "com1";
     fs::create_directories(link.parent_path());
-    auto port = std::make_unique<TCommPortDriver>([this](int) { return link; });
+    // As the program finds its ports, the user's link first; while it is gone, COM1 is a
+    // built-in port where nothing answers.
+    if (silent.Started()) silentDevice = silent.FirstLine();
+    auto port = std::make_unique<TCommPortDriver>([this](int) {
+      std::error_code ec;
+      return fs::exists(fs::symlink_status(link, ec)) ? link : fs::path(silentDevice);
+    });
     port->SetPortAdr(1);
     port->SetBaudRateValue(38400);
     port->SetInputTimeout(50);  // generous: a busy machine must not look like a lost line
@@ -245,11 +251,14 @@ class PulledTerminal : public test::ProgramFixture {
   }
 
   fs::path link;
+  test::SimProcess silent{{"--drop"}};
+  std::string silentDevice;
   std::unique_ptr<test::SimProcess> sim;
   test::RecordingLinkLost linkLost;
 };
 
 TEST_F(PulledTerminal, OneMessageEarlierSamplesKeptAndTheRecordingGoesOn) {
+  ASSERT_FALSE(silentDevice.empty());
   ASSERT_TRUE(PlugIn());
   ASSERT_TRUE(program->port->Connect());
   test::WriteShippedList(program->folders, {addr::kTimeCounter, addr::kEngineSpeed}, 0x3C5A);
@@ -266,7 +275,7 @@ TEST_F(PulledTerminal, OneMessageEarlierSamplesKeptAndTheRecordingGoesOn) {
   const std::vector<std::uint8_t> taken = FileBytes(program->folders.userDir / "temp.dat");
 
   ASSERT_EQ(sim->Terminate(), 0);
-  Ticks(form, 20);
+  Ticks(form, 50);  // long enough for the port to be tried again while the link is gone
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(linkLost.shown,
             std::vector<std::string>{"Fails to transfer data to electronic block."});
@@ -274,7 +283,7 @@ TEST_F(PulledTerminal, OneMessageEarlierSamplesKeptAndTheRecordingGoesOn) {
   EXPECT_EQ(form.Run()->SampleCount(), before);
 
   ASSERT_TRUE(PlugIn());
-  for (int i = 0; i < 100 && form.Run()->SampleCount() < before + 5; ++i)
+  for (int i = 0; i < 40 && form.Run()->SampleCount() < before + 5; ++i)
     Ticks(form, 1);
   EXPECT_GE(form.Run()->SampleCount(), before + 5);
   EXPECT_EQ(linkLost.closed, 1);
