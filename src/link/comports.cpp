@@ -156,7 +156,8 @@ std::string ComPortDeviceText(const ComPortDevice& device) {
 }
 
 std::vector<ComPortDevice> ComPorts::Survey(const fs::path& userDir) {
-  const std::vector<SerialPortEntry> present = list_ ? list_->Present() : std::vector<SerialPortEntry>{};
+  const std::vector<SerialPortEntry> present =
+      list_ ? list_->Present() : std::vector<SerialPortEntry>{};
   if (list_) NumberNewAdapters(userDir, present);
   std::vector<ComPortDevice> devices;
   for (int n = 1; n <= kNumberedComPorts; ++n)

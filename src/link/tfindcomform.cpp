@@ -92,6 +92,7 @@ void TFindCOMForm::ShowDevices() {
     const ComPortDevice device = i < devices.size() ? devices[i] : ComPortDevice{};
     const QString text = ToQ(ComPortDeviceText(device));
     rows_[i].device->setText(text);
+    rows_[i].device->setEnabled(device.Present());
     rows_[i].name->setToolTip(text);
     rows_[i].device->setToolTip(ToQ(device.stablePath.empty() ? device.device : device.stablePath));
   }

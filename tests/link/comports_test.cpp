@@ -70,9 +70,9 @@ TEST_F(ComNumbers, AdaptersKeepTheirNumbersInAnySocket) {
 }
 
 TEST_F(ComNumbers, LinksAlreadyThereAreKeptAndTaken) {
-  UserLink(1, "/dev/ttyUSB9");            // the user's, to a device not plugged in
-  UserLink(3, dir.path() / "nowhere");    // dangling
-  UserLink(4, "/dev/ttyUSB0");            // the user's name for the adapter below
+  UserLink(1, "/dev/ttyUSB9");          // the user's, to a device not plugged in
+  UserLink(3, dir.path() / "nowhere");  // dangling
+  UserLink(4, "/dev/ttyUSB0");          // the user's name for the adapter below
   const std::vector<SerialPortEntry> present = {
       FakePortList::BuiltIn("/dev/ttyS1"),  // COM2 is the machine's own port
       FakePortList::Adapter("/dev/ttyUSB0", kByIdA),
