@@ -14,6 +14,7 @@
 #include "common/tsplashform.h"
 #include "link/comdevice.h"
 #include "ui/commportdriver_qt.h"
+#include "ui/serialportlist_qt.h"
 #include "ui/services_qt.h"
 
 namespace {
@@ -73,7 +74,11 @@ int main(int argc, char** argv) {
           [&p](int port) { return orv::ComDevicePath(p.folders.userDir, port); });
     };
 
+    program.comPorts.SetList(std::make_unique<orv::QtSerialPortList>());
+
     orv::TMainForm mainForm(program);
+    // Adapters plugged in since the last run get their COM numbers before a port is opened.
+    program.comPorts.Survey(program.folders.userDir);
     splash.close();
     mainForm.showMaximized();
     if (!line.file.empty()) {

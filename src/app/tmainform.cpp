@@ -162,7 +162,8 @@ void TMainForm::SelectCOMPort() {
   }
   if (selection == kSelectAutodetect) {
     TFindCOMForm find(
-        *port, program_.services.boxes, [this](bool on) { MenuKeysOnOff(on); }, this);
+        *port, program_.services.boxes, [this](bool on) { MenuKeysOnOff(on); },
+        [this] { return program_.comPorts.Survey(program_.folders.userDir); }, this);
     find.exec();
     return;
   }

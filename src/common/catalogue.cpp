@@ -290,6 +290,12 @@ constexpr Entry kEntries[] = {
      "affected."},
     {msgPeaks, "Pea&ks"},
     {msgPeaksBuilding, "Peaks %p%"},
+    {msgErrPortPermission,
+     "You have no permission to open %s. Add your user to the group %s (sudo usermod -aG %s "
+     "$USER), then log out and log in again."},
+    {msgFcNoPermission, "Existing, but no permission to open."},
+    {msgPortDevice, "%s (%s)"},
+    {msgPortNoDevice, "No device."},
 };
 
 constexpr bool RowsFollowKeys() {

@@ -254,6 +254,10 @@ enum MsgKey : int {
   msgHealthHint,
   msgPeaks,
   msgPeaksBuilding,
+  msgErrPortPermission,
+  msgFcNoPermission,
+  msgPortDevice,
+  msgPortNoDevice,
   kMsgKeyCount
 };
 

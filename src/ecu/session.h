@@ -8,6 +8,7 @@
 #include "base/services.h"
 #include "common/folders.h"
 #include "common/settings.h"
+#include "link/comports.h"
 #include "link/exchange.h"
 #include "link/portdriver.h"
 #include "link/remoteserver.h"
@@ -26,6 +27,8 @@ class Session {
   AppFolders folders;
   // The serial port driver; none when the program runs without a link to the ECU.
   std::unique_ptr<PortDriver> port;
+  // The serial ports of the machine and their COM numbers, for the port lists.
+  ComPorts comPorts;
   // The communication server, when the user chose "Network"; requests go there while active.
   RemoteServer bridge;
   // The one request/reply exchange with the ECU and its state.

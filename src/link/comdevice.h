@@ -1,7 +1,8 @@
 #pragma once
-// Which device file stands for a COM port number. As Wine's dosdevices folder does, the user can
-// map COMn to any device with a link named "ports/comN" in the per-user folder; without one,
-// COMn is the n-th built-in serial port, /dev/ttyS<n-1>.
+// Which device file stands for a COM port number. As Wine's dosdevices folder does, a link named
+// "ports/comN" in the per-user folder maps COMn to any device: the user's own, or the one made
+// when a USB adapter was first seen (comports.h). Without one, COMn is the n-th built-in serial
+// port, /dev/ttyS<n-1>.
 
 #include <filesystem>
 

@@ -6,8 +6,24 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace orv {
+
+// Why the last Connect left the port closed.
+enum class ConnectFailure {
+  None,        // it opened
+  Missing,     // no device behind the port number, or not a serial line
+  Busy,        // another program holds the device
+  Permission,  // the device is there, but this user may not open it
+  Refused,     // it opened, but did not take the line settings
+};
+
+struct ConnectError {
+  ConnectFailure why = ConnectFailure::None;
+  std::string device;  // the device file that was tried; empty when none was found
+  std::string group;   // the device's group, given with Permission: its members may open it
+};
 
 class PortDriver {
  public:
@@ -45,8 +61,12 @@ class PortDriver {
   int PauseCount() const { return pauseCount_; }
   bool PollingActive() const { return pauseCount_ < 1; }
 
-  // True when the port is open (also when it already was).
+  // True when the port is open (also when it already was). When false, LastConnectError says
+  // why.
   virtual bool Connect() = 0;
+  // What kept the last Connect from opening the port; `why` is None after one that opened.
+  // Drivers that cannot tell leave it at None.
+  const ConnectError& LastConnectError() const { return connectError_; }
   // Closes the port; false when it was not open.
   virtual bool Disconnect() = 0;
   virtual bool Connected() const = 0;
@@ -81,6 +101,8 @@ class PortDriver {
   // Called when a line setting changes while connected, and when the polling period changes.
   virtual void LineSettingsChanged() {}
   virtual void PollingDelayChanged() {}
+  // Concrete drivers note the outcome of each Connect here.
+  void SetConnectError(ConnectError error) { connectError_ = std::move(error); }
 
  private:
   int port_ = 2;
@@ -92,6 +114,7 @@ class PortDriver {
   std::uint32_t outBufSize_ = 2048;
   std::uint16_t pollingDelay_ = 50;
   int pauseCount_ = 0;
+  ConnectError connectError_;
 };
 
 }  // namespace orv

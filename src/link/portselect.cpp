@@ -1,5 +1,6 @@
 #include "link/portselect.h"
 
+#include <string>
 #include <vector>
 
 #include "common/catalogue.h"
@@ -10,6 +11,10 @@ namespace orv {
 namespace {
 constexpr std::uint32_t kLineSpeed = 38400;
 }  // namespace
+
+std::string PermissionRemedy(const ConnectError& error) {
+  return MsgFormat(msgErrPortPermission, {error.device, error.group, error.group});
+}
 
 void SelectNPort(PortDriver& port, int k) {
   port.SetPortAdr(ComNumber(k));
@@ -30,8 +35,10 @@ bool SetCommPort(PortDriver& port, int k, int inputTimeoutMs, MessageBoxes& boxe
     menuKeysOnOff(true);
     return true;
   }
-  boxes.Show(MsgFormat(msgErrPortUnavailable, {std::int64_t{ComNumber(k)}}), Msg(msgErrPortOpen),
-             MsgStyle::ErrorSystemModal);
+  std::string body = MsgFormat(msgErrPortUnavailable, {std::int64_t{ComNumber(k)}});
+  if (port.LastConnectError().why == ConnectFailure::Permission)
+    body += "\n" + PermissionRemedy(port.LastConnectError());
+  boxes.Show(body, Msg(msgErrPortOpen), MsgStyle::ErrorSystemModal);
   menuKeysOnOff(false);
   return false;
 }
@@ -52,7 +59,12 @@ AutodetectResult Autodetect(PortDriver& port, std::span<const std::uint8_t> prob
     port.SetPortAdr(n);
     port.SetBaudRateValue(kLineSpeed);
     if (!port.Connect()) {
-      set(ProbeState::NotExisting);
+      if (port.LastConnectError().why == ConnectFailure::Permission) {
+        if (result.denied.why == ConnectFailure::None) result.denied = port.LastConnectError();
+        set(ProbeState::NoPermission);
+      } else {
+        set(ProbeState::NotExisting);
+      }
       port.Disconnect();
       continue;
     }

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "base/services.h"
+#include "link/portdriver.h"
 
 namespace orv {
-
-class PortDriver;
 
 // The stored port choice is an item of the port list: "Network", "Autodetect COM", then one
 // item per serial port, COM1 first. A port is named by its COM number n; the driver's port
@@ -32,6 +32,9 @@ constexpr int ComNumber(int k) {
   return k + 1;
 }
 
+// The line that tells a user without the right to open a device how to get it.
+std::string PermissionRemedy(const ConnectError& error);
+
 // The driver's port becomes COM(k + 1).
 void SelectNPort(PortDriver& port, int k);
 
@@ -40,7 +43,8 @@ void ApplyTimeouts(PortDriver& port, int inputTimeoutMs);
 
 // Opens COM(k + 1) at 38400 baud with the user's input time-out (and half of it for output).
 // The polling is paused for good, so no byte of a reply is lost between request and read.
-// On failure tells the user which port could not be opened. `menuKeysOnOff` gets the outcome.
+// On failure tells the user which port could not be opened, and for a device this user may
+// not open, which device and how to get the right. `menuKeysOnOff` gets the outcome.
 bool SetCommPort(PortDriver& port, int k, int inputTimeoutMs, MessageBoxes& boxes,
                  const std::function<void(bool)>& menuKeysOnOff);
 
@@ -50,13 +54,15 @@ enum class ProbeState {
   NotTested,     // greyed, "Not tested."
   Testing,       // question mark while the port is tried
   NotExisting,   // stop sign, "Not existing."
+  NoPermission,  // stop sign, "Existing, but no permission to open."
   NotConnected,  // question mark, "Existing, but not connected to ECU."
   Connected,     // check mark, "Connected to ECU"
 };
 
 struct AutodetectResult {
   std::array<ProbeState, kAutodetectPorts> rows{};
-  int foundPort = 0;  // 1..8, or 0 when no port answered
+  int foundPort = 0;    // 1..8, or 0 when no port answered
+  ConnectError denied;  // the first port this user may not open; `why` None when there was none
 };
 
 // Probes COM1..COM8 in order: sends the `probe` bytes as they are (the ECU's identification

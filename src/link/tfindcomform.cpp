@@ -26,8 +26,13 @@ QLabel* Picture(QWidget* parent, const char* name, Mark mark) {
 }  // namespace
 
 TFindCOMForm::TFindCOMForm(PortDriver& port, MessageBoxes& boxes,
-                           std::function<void(bool)> menuKeysOnOff, QWidget* parent)
-    : QDialog(parent), port_(port), boxes_(boxes), menuKeysOnOff_(std::move(menuKeysOnOff)) {
+                           std::function<void(bool)> menuKeysOnOff, PortSurvey survey,
+                           QWidget* parent)
+    : QDialog(parent),
+      port_(port),
+      boxes_(boxes),
+      menuKeysOnOff_(std::move(menuKeysOnOff)),
+      survey_(std::move(survey)) {
   setObjectName("FindCOMForm");
   setWindowTitle(ToQ(Msg(msgFcTitle)));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -47,6 +52,9 @@ TFindCOMForm::TFindCOMForm(PortDriver& port, MessageBoxes& boxes,
     row.name = new QLabel("COM" + n, this);
     row.name->setObjectName("CommLabel" + n);
     row.name->setEnabled(false);
+    row.device = new QLabel(this);
+    row.device->setObjectName("CommDeviceLabel" + n);
+    row.device->setMinimumWidth(200);
     row.frame = Picture(this, "", Mark::Frame);
     row.frame->setObjectName("Image" + n);
     row.frame->hide();
@@ -57,9 +65,10 @@ TFindCOMForm::TFindCOMForm(PortDriver& port, MessageBoxes& boxes,
     row.text->setObjectName("CommTextLabel" + n);
     row.text->setMinimumWidth(260);
     grid->addWidget(row.name, i, 0);
-    grid->addWidget(row.frame, i, 1);
-    grid->addWidget(row.icon, i, 2);
-    grid->addWidget(row.text, i, 3);
+    grid->addWidget(row.device, i, 1);
+    grid->addWidget(row.frame, i, 2);
+    grid->addWidget(row.icon, i, 3);
+    grid->addWidget(row.text, i, 4);
     // Untried rows keep their place even with the frame hidden.
     QSizePolicy keep = row.frame->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -74,6 +83,19 @@ TFindCOMForm::TFindCOMForm(PortDriver& port, MessageBoxes& boxes,
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(close, 0, Qt::AlignHCenter);
+  ShowDevices();
+}
+
+void TFindCOMForm::ShowDevices() {
+  const std::vector<ComPortDevice> devices = survey_ ? survey_() : std::vector<ComPortDevice>{};
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const ComPortDevice device = i < devices.size() ? devices[i] : ComPortDevice{};
+    const QString text = ToQ(ComPortDeviceText(device));
+    rows_[i].device->setText(text);
+    rows_[i].device->setEnabled(device.Present());
+    rows_[i].name->setToolTip(text);
+    rows_[i].device->setToolTip(ToQ(device.stablePath.empty() ? device.device : device.stablePath));
+  }
 }
 
 void TFindCOMForm::showEvent(QShowEvent* event) {
@@ -85,6 +107,8 @@ void TFindCOMForm::showEvent(QShowEvent* event) {
 }
 
 void TFindCOMForm::Scan() {
+  // An adapter plugged in while the window was open gets its number before the search.
+  ShowDevices();
   result_ = Autodetect(port_, kIdentificationFrame, kIdentificationProbeReplyBytes,
                        [this](int port, ProbeState state) { ShowRow(port, state); });
   if (result_.foundPort != 0) {
@@ -92,7 +116,11 @@ void TFindCOMForm::Scan() {
     return;
   }
   menuKeysOnOff_(false);
-  boxes_.Show(Msg(msgFcNoComm), Msg(msgErrPortOpen), MsgStyle::Error);
+  std::string body(Msg(msgFcNoComm));
+  // A port refused for lack of permission may well be the ECU's: say how to get the right.
+  if (result_.denied.why == ConnectFailure::Permission)
+    body += "\n" + PermissionRemedy(result_.denied);
+  boxes_.Show(body, Msg(msgErrPortOpen), MsgStyle::Error);
 }
 
 void TFindCOMForm::ShowRow(int port, ProbeState state) {
@@ -109,6 +137,11 @@ void TFindCOMForm::ShowRow(int port, ProbeState state) {
     case ProbeState::NotExisting:
       row.icon->setPixmap(stopImage_->pixmap());
       row.text->setText(ToQ(Msg(msgFcNotExisting)));
+      break;
+    case ProbeState::NoPermission:
+      row.icon->setPixmap(stopImage_->pixmap());
+      row.text->setText(ToQ(Msg(msgFcNoPermission)));
+      row.text->setToolTip(ToQ(PermissionRemedy(port_.LastConnectError())));
       break;
     case ProbeState::NotConnected:
       row.text->setText(ToQ(Msg(msgFcNotConnected)));

@@ -24,6 +24,15 @@ std::vector<std::string> CommPortItems() {
   return items;
 }
 
+std::vector<std::string> CommPortTips(const std::vector<ComPortDevice>& devices) {
+  std::vector<std::string> tips(kSelectFirstCom);
+  for (int selection = kSelectFirstCom; selection < kPortSelections; ++selection) {
+    const auto k = static_cast<std::size_t>(PortIndexOfSelection(selection));
+    tips.push_back(ComPortDeviceText(k < devices.size() ? devices[k] : ComPortDevice{}));
+  }
+  return tips;
+}
+
 std::vector<std::string> SampleRateItems() {
   std::vector<std::string> items;
   for (int ms : kSampleRatesMs)

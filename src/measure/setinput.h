@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/comports.h"
 #include "link/portselect.h"
 #include "lists/paramlist.h"
 
@@ -18,6 +19,9 @@ struct Settings;
 inline constexpr int kPortItems = kPortSelections;
 
 std::vector<std::string> CommPortItems();
+// The tool tip of each item of CommPortItems: empty for "Network" and "Autodetect COM", then
+// the device behind COM1..COM12 (`devices` element 0 is COM1; a missing element: no device).
+std::vector<std::string> CommPortTips(const std::vector<ComPortDevice>& devices);
 // The sample rates in milliseconds, without a unit.
 std::vector<std::string> SampleRateItems();
 // "Unlimited", then the limits in minutes ("1 min." .. "60 min.").

@@ -218,6 +218,7 @@ void TSetInputForm::FormShow() {
   TimeSelect->setCurrentIndex(ItemFor(s.sampleRateIndex, TimeSelect->count()));
   TimeLimitSelect->setCurrentIndex(ItemFor(s.logLimitIndex, TimeLimitSelect->count()));
   CommSelect->setCurrentIndex(ItemFor(s.portSelection, CommSelect->count()));
+  ShowPortDevices();
   DelayTrackBar->setValue(s.inputTimeoutMs);
   DelayLabel->setText(ToQ(DelayText(DelayTrackBar->value())));
   ChanNumberBox->setCurrentIndex(ItemFor(s.channelCount - 1, ChanNumberBox->count()));
@@ -255,7 +256,17 @@ void TSetInputForm::ChangeNumb() {
   }
 }
 
+void TSetInputForm::ShowPortDevices() {
+  const std::vector<std::string> tips =
+      CommPortTips(program_.comPorts.Survey(program_.folders.userDir));
+  for (int i = 0; i < CommSelect->count() && i < static_cast<int>(tips.size()); ++i)
+    CommSelect->setItemData(i, ToQ(tips[static_cast<std::size_t>(i)]), Qt::ToolTipRole);
+  CommSelect->setToolTip(CommSelect->currentData(Qt::ToolTipRole).toString());
+}
+
 void TSetInputForm::ChangeCommPort() {
+  // The closed list names the device of the port chosen.
+  CommSelect->setToolTip(CommSelect->currentData(Qt::ToolTipRole).toString());
   if (filling_) return;
   const int selection = CommSelect->currentIndex();
   if (selection < 0) return;

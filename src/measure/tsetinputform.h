@@ -47,6 +47,8 @@ class TSetInputForm : public QDialog {
 
  private:
   void SetCaptions();
+  // Numbers adapters plugged in since the last look and puts each port's device in its tool tip.
+  void ShowPortDevices();
   QGroupBox* RadioGroup(const char* name);
   static int Checked(const QButtonGroup* group);
   static void Check(QButtonGroup* group, int id);

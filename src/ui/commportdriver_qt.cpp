@@ -1,7 +1,10 @@
 #include "ui/commportdriver_qt.h"
 
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
@@ -39,6 +42,36 @@ class PollingPause {
 
 }  // namespace
 
+ConnectFailure OpenFailure(QSerialPort::SerialPortError error, bool accessDenied) {
+  switch (error) {
+    case QSerialPort::NoError:
+      return ConnectFailure::None;
+    case QSerialPort::PermissionError:
+      // The toolkit says "permission" for a device this user may not open, but also for one
+      // that is busy or locked by another program; only the file's access rights tell which.
+      return accessDenied ? ConnectFailure::Permission : ConnectFailure::Busy;
+    case QSerialPort::OpenError:
+      return ConnectFailure::Busy;
+    case QSerialPort::UnsupportedOperationError:
+      return ConnectFailure::Refused;
+    default:
+      // No such device, or a node without hardware behind it (EIO).
+      return ConnectFailure::Missing;
+  }
+}
+
+std::string DeviceGroupName(const std::filesystem::path& device) {
+  struct stat st {};
+  if (::stat(device.c_str(), &st) != 0) return {};
+  std::vector<char> buffer(16384);
+  group entry{};
+  group* found = nullptr;
+  if (::getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->gr_name != nullptr)
+    return found->gr_name;
+  return std::to_string(st.st_gid);
+}
+
 TCommPortDriver::TCommPortDriver(DeviceResolver resolver, QObject* parent)
     : QObject(parent), resolver_(std::move(resolver)) {
   connect(&pollTimer_, &QTimer::timeout, this, &TCommPortDriver::OnPollTimer);
@@ -65,12 +98,12 @@ bool TCommPortDriver::Reopen() {
 }
 
 bool TCommPortDriver::Open(const std::filesystem::path& named) {
-  if (named.empty()) return false;
+  if (named.empty()) return Fail(ConnectFailure::Missing, {});
   // Other programs lock a serial device under the name of its device file, so a link (the
   // user's ports/comN) is followed to that file first; a missing device ends here.
   std::error_code ec;
   const std::filesystem::path device = std::filesystem::canonical(named, ec);
-  if (ec) return false;
+  if (ec) return Fail(ConnectFailure::Missing, named);
 
   // The open itself sets these; ApplyLineSettings below checks that the device took them.
   port_.setPortName(QFile::decodeName(device.c_str()));
@@ -84,18 +117,20 @@ bool TCommPortDriver::Open(const std::filesystem::path& named) {
   // QSerialPort takes the UUCP lock file (LCK..name) and sets TIOCEXCL. The lock file only
   // stops programs that look for the same name, and TIOCEXCL does not stop the superuser.
   if (!port_.open(QIODevice::ReadWrite)) {
+    const bool denied = ::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
+    const ConnectFailure why = OpenFailure(port_.error(), denied);
     port_.clearError();
-    return false;
+    return Fail(why, device);
   }
   // So the device file itself is locked as well: every instance of this program (and any
   // other program that locks serial devices this way) then finds it taken, whoever runs it.
   if (::flock(port_.handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     Close();
-    return false;
+    return Fail(ConnectFailure::Busy, device);
   }
   if (!ApplyLineSettings() || !port_.clear(QSerialPort::AllDirections)) {
     Close();
-    return false;
+    return Fail(ConnectFailure::Refused, device);
   }
   // DTR and RTS stay raised while the port is open. Devices without modem lines (a
   // pseudo-terminal) refuse to set them, which does not matter there.
@@ -108,7 +143,15 @@ bool TCommPortDriver::Open(const std::filesystem::path& named) {
   openedPort_ = Port();
   scratch_.assign(InBufSize(), 0);
   pollTimer_.start(PollingDelay());
+  SetConnectError({ConnectFailure::None, device.string(), {}});
   return true;
+}
+
+bool TCommPortDriver::Fail(ConnectFailure why, const std::filesystem::path& device) {
+  ConnectError error{why, device.string(), {}};
+  if (why == ConnectFailure::Permission) error.group = DeviceGroupName(device);
+  SetConnectError(std::move(error));
+  return false;
 }
 
 bool TCommPortDriver::Disconnect() {

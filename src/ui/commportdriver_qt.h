@@ -10,11 +10,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "link/portdriver.h"
 
 namespace orv {
+
+// Why a serial device did not open, from the toolkit's error and whether the file's access
+// rights refuse this user (the toolkit reports a busy device as a permission error too).
+ConnectFailure OpenFailure(QSerialPort::SerialPortError error, bool accessDenied);
+
+// The name of the group that owns `device` (its number when the group has no name); empty when
+// the file cannot be looked at.
+std::string DeviceGroupName(const std::filesystem::path& device);
 
 class TCommPortDriver : public QObject, public PortDriver {
   Q_OBJECT
@@ -52,6 +61,8 @@ class TCommPortDriver : public QObject, public PortDriver {
   // Opens the device found under this name (a device file or a link to one).
   bool Open(const std::filesystem::path& named);
   bool ApplyLineSettings();
+  // Notes why Connect failed; returns false for Connect to hand on.
+  bool Fail(ConnectFailure why, const std::filesystem::path& device);
   void OnPollTimer();
   // True when the device has hung up: a pulled adapter, or the far end of a pseudo-terminal
   // closed. The port is then closed so that callers see "not connected" from here on.

@@ -3,16 +3,18 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "link/portdriver.h"
 
 namespace orv::test {
 
-// COM ports as the probe finds them: missing, present but silent, answering, or in use.
+// COM ports as the probe finds them: missing, present but silent, answering, in use, or refused
+// to this user.
 class PortBench final : public PortDriver {
  public:
-  enum class Kind { Missing, Silent, Answers, OneByte, Held };
+  enum class Kind { Missing, Silent, Answers, OneByte, Held, Denied };
   std::map<int, Kind> ports;
   std::vector<int> connects;
   std::vector<std::vector<std::uint8_t>> sent;
@@ -22,9 +24,25 @@ class PortBench final : public PortDriver {
     connects.push_back(Port());
     const auto it = ports.find(Port());
     const Kind kind = it == ports.end() ? Kind::Missing : it->second;
-    open_ = kind != Kind::Missing && kind != Kind::Held;
+    open_ = kind != Kind::Missing && kind != Kind::Held && kind != Kind::Denied;
+    switch (kind) {
+      case Kind::Missing:
+        SetConnectError({ConnectFailure::Missing, {}, {}});
+        break;
+      case Kind::Held:
+        SetConnectError({ConnectFailure::Busy, DeviceOf(Port()), {}});
+        break;
+      case Kind::Denied:
+        SetConnectError({ConnectFailure::Permission, DeviceOf(Port()), "dialout"});
+        break;
+      default:
+        SetConnectError({ConnectFailure::None, DeviceOf(Port()), {}});
+    }
     return open_;
   }
+  // The device file a port stands for here.
+  static std::string DeviceOf(int port) { return "/dev/ttyUSB" + std::to_string(port - 1); }
+
   bool Disconnect() override {
     const bool was = open_;
     open_ = false;

@@ -34,8 +34,14 @@ TEST(SetCommPort, FailureNamesThePortAndSwitchesTheEcuCommandsOff) {
     Kind kind;
     const char* text;
   };
-  const Case cases[] = {{11, Kind::Missing, "Port COM12 does not exist or is already used."},
-                        {1, Kind::Held, "Port COM2 does not exist or is already used."}};
+  const Case cases[] = {
+      {11, Kind::Missing, "Port COM12 does not exist or is already used."},
+      {1, Kind::Held, "Port COM2 does not exist or is already used."},
+      // A device this user may not open: which one, and how to get the right.
+      {2, Kind::Denied,
+       "Port COM3 does not exist or is already used.\nYou have no permission to open "
+       "/dev/ttyUSB2. Add your user to the group dialout (sudo usermod -aG dialout $USER), then "
+       "log out and log in again."}};
   for (const auto& c : cases) {
     PortBench port;
     port.ports[c.k + 1] = c.kind;
@@ -89,6 +95,21 @@ TEST(Autodetect, OneByteIsAnAnswerAndNoAnswerTriesAllEight) {
               n % 2 ? ProbeState::NotConnected : ProbeState::NotExisting);
   }
   EXPECT_FALSE(none.Connected());
+}
+
+TEST(Autodetect, APortRefusedToThisUserIsToldApart) {
+  PortBench port;
+  port.ports = {{1, Kind::Missing}, {2, Kind::Denied}, {3, Kind::Denied}, {4, Kind::Answers}};
+  const AutodetectResult r =
+      Autodetect(port, kIdentificationFrame, kIdentificationProbeReplyBytes, {});
+  EXPECT_EQ(r.foundPort, 4);
+  EXPECT_EQ(r.rows[0], ProbeState::NotExisting);
+  EXPECT_EQ(r.rows[1], ProbeState::NoPermission);
+  EXPECT_EQ(r.rows[2], ProbeState::NoPermission);
+  // The first refused port is kept for the user's hint.
+  EXPECT_EQ(r.denied.why, ConnectFailure::Permission);
+  EXPECT_EQ(r.denied.device, "/dev/ttyUSB1");
+  EXPECT_EQ(r.denied.group, "dialout");
 }
 
 TEST(Autodetect, AnOpenPortIsClosedBeforeTheScan) {

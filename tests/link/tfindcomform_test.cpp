@@ -75,5 +75,60 @@ TEST(FindCOMForm, NoAnswerAnywhereShowsEveryRowAndOneBox) {
   EXPECT_EQ(boxes.boxes[0].style, MsgStyle::Error);
 }
 
+TEST(FindCOMForm, APortRefusedToTheUserSaysSoAndTheBoxTellsTheRemedy) {
+  PortBench port;
+  port.ports = {{1, Kind::Denied}, {2, Kind::Silent}};
+  RecordingMessageBoxes boxes;
+  TFindCOMForm form(port, boxes, [](bool) {});
+  form.Scan();
+  std::vector<Row> rows = {{true, true, "Existing, but no permission to open."},
+                           {true, true, "Existing, but not connected to ECU."}};
+  rows.resize(8, {true, true, "Not existing."});
+  ExpectRows(form, rows);
+  const QString remedy =
+      "You have no permission to open /dev/ttyUSB0. Add your user to the group dialout (sudo "
+      "usermod -aG dialout $USER), then log out and log in again.";
+  EXPECT_EQ(Find<QLabel>(&form, "CommTextLabel1")->toolTip(), remedy);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(boxes.boxes[0].body),
+            "There is no communication with ECU.\n" + remedy);
+}
+
+TEST(FindCOMForm, EachRowNamesTheDeviceBehindItsPort) {
+  PortBench port;
+  port.ports = {{1, Kind::Answers}};
+  RecordingMessageBoxes boxes;
+  int surveys = 0;
+  auto survey = [&] {
+    ++surveys;
+    std::vector<ComPortDevice> devices(12);
+    devices[0] = {"/dev/pts/4", "", ""};
+    devices[2] = {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI-if00", "FT232R USB UART"};
+    return devices;
+  };
+  TFindCOMForm form(
+      port, boxes, [](bool) {}, survey);
+  struct Case {
+    int row;
+    const char* text;
+    const char* tip;
+  };
+  const Case cases[] = {{1, "/dev/pts/4", "/dev/pts/4"},
+                        {2, "No device.", ""},
+                        {3, "FT232R USB UART (/dev/ttyUSB0)", "/dev/serial/by-id/usb-FTDI-if00"}};
+  for (const auto& c : cases) {
+    const QString n = QString::number(c.row);
+    auto* device = form.findChild<QLabel*>("CommDeviceLabel" + n);
+    auto* name = form.findChild<QLabel*>("CommLabel" + n);
+    ASSERT_TRUE(device && name) << c.row;
+    EXPECT_EQ(device->text(), c.text) << c.row;
+    EXPECT_EQ(device->toolTip(), c.tip) << c.row;
+    EXPECT_EQ(name->toolTip(), c.text) << c.row;
+  }
+  // The search looks again, so an adapter plugged in meanwhile is numbered first.
+  form.Scan();
+  EXPECT_EQ(surveys, 2);
+}
+
 }  // namespace
 }  // namespace orv

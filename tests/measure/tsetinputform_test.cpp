@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ecu/ecu_fixture.h"
+#include "link/fake_port_list.h"
 #include "link/portselect.h"
 #include "lists/paramlist.h"
 
@@ -150,6 +151,31 @@ TEST_F(TSetInputFormTest, ShowsTheListsAndTheSettingsInForce) {
   EXPECT_EQ(sim->InputTimeout(), 10u);
   EXPECT_EQ(IdentRequests(), 1);
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(TSetInputFormTest, EachPortNamesItsDeviceInItsToolTip) {
+  const char* byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9A1-if00-port0";
+  auto list = std::make_unique<test::FakePortList>();
+  list->ports = {test::FakePortList::Placeholder("/dev/ttyS0"),
+                 test::FakePortList::Adapter("/dev/ttyUSB0", byId, "FT232R USB UART")};
+  program->comPorts.SetList(std::move(list));
+  auto form = Open();
+
+  // Seen for the first time, the adapter got the lowest free number, COM1.
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::read_symlink(program->folders.userDir / "ports" / "com1", ec), byId);
+  auto* comm = test::Find<QComboBox>(form.get(), "CommSelect");
+  auto tip = [&](int item) { return comm->itemData(item, Qt::ToolTipRole).toString(); };
+  EXPECT_EQ(tip(0), "");
+  EXPECT_EQ(tip(1), "");
+  EXPECT_EQ(tip(2), "FT232R USB UART (/dev/ttyUSB0)");
+  for (int item = 3; item < comm->count(); ++item)
+    EXPECT_EQ(tip(item), "No device.") << item;
+  EXPECT_EQ(Items(comm)[2], "COM1");
+  // The closed list names the device of the port chosen.
+  EXPECT_EQ(comm->toolTip(), "FT232R USB UART (/dev/ttyUSB0)");
+  comm->setCurrentIndex(0);
+  EXPECT_EQ(comm->toolTip(), "");
 }
 
 TEST_F(TSetInputFormTest, ThreeChannelsShowThreeRowsAndOkKeepsThreeChoices) {

@@ -1,9 +1,12 @@
 #include "ui/commportdriver_qt.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -148,6 +151,10 @@ TEST_F(CommPortDriverTest, PortWithoutDeviceDoesNotConnect) {
     EXPECT_EQ(driver->SendData(request.data(), 6), 0u) << port;
     std::uint8_t reply[8];
     EXPECT_EQ(driver->ReadData(reply, sizeof reply), 0u) << port;
+    EXPECT_EQ(driver->LastConnectError().why, ConnectFailure::Missing) << port;
+    if (port == 3) {
+      EXPECT_EQ(driver->LastConnectError().device, (dir.path() / "missing").string());
+    }
   }
 }
 
@@ -158,6 +165,8 @@ TEST_F(CommPortDriverTest, HeldDeviceIsRefusedToASecondDriver) {
     auto second = MakeDriver(secondPort);
     EXPECT_FALSE(second->Connect()) << secondPort;
     EXPECT_FALSE(second->Connected());
+    EXPECT_EQ(second->LastConnectError().why, ConnectFailure::Busy) << secondPort;
+    EXPECT_EQ(first->LastConnectError().why, ConnectFailure::None);
     EXPECT_TRUE(first->Disconnect());
     EXPECT_TRUE(second->Connect()) << "free again once the first lets go";
   }
@@ -169,8 +178,72 @@ TEST_F(CommPortDriverTest, DeviceLockedByAnotherProgramIsRefused) {
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   auto driver = MakeDriver();
   EXPECT_FALSE(driver->Connect());
+  EXPECT_EQ(driver->LastConnectError().why, ConnectFailure::Busy);
   ::close(fd);
   EXPECT_TRUE(driver->Connect());
+}
+
+// A device this user may not open is told apart from one that is missing or busy, and the
+// device's group is named. The superuser may open anything, so then the driver runs in a
+// child process that has given up the superuser's rights.
+TEST_F(CommPortDriverTest, DeviceRefusedToThisUserIsAPermissionFailureWithItsGroup) {
+  ASSERT_EQ(::chmod(pty.slave().c_str(), 0), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(pty.slave().c_str(), &st), 0);
+  const group* owner = ::getgrgid(st.st_gid);
+  const std::string expectedGroup = owner ? owner->gr_name : std::to_string(st.st_gid);
+
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string report = "skip";
+    const uid_t nobody = 65534;
+    if (::geteuid() != 0 ||
+        (::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0)) {
+      TCommPortDriver driver([&](int) { return pty.slave(); });
+      driver.SetPortAdr(1);
+      const bool opened = driver.Connect();
+      const ConnectError& e = driver.LastConnectError();
+      report = std::to_string(opened) + " " + std::to_string(static_cast<int>(e.why)) + " " +
+               e.device + " " + e.group;
+    }
+    [[maybe_unused]] const auto w = ::write(pipeFds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buf[512];
+  for (ssize_t r; (r = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+    report.append(buf, static_cast<std::size_t>(r));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (report == "skip") GTEST_SKIP() << "could not give up the superuser's rights";
+  EXPECT_EQ(report, "0 " + std::to_string(static_cast<int>(ConnectFailure::Permission)) + " " +
+                        std::filesystem::canonical(pty.slave()).string() + " " + expectedGroup);
+}
+
+TEST(OpenFailure, TheToolkitsErrorAndTheAccessRights) {
+  struct Case {
+    QSerialPort::SerialPortError error;
+    bool accessDenied;
+    ConnectFailure why;
+  };
+  using F = ConnectFailure;
+  const Case cases[] = {
+      {QSerialPort::PermissionError, true, F::Permission},
+      {QSerialPort::PermissionError, false, F::Busy},  // locked or in use: not a rights problem
+      {QSerialPort::DeviceNotFoundError, false, F::Missing},
+      {QSerialPort::ResourceError, false, F::Missing},  // a ttyS node without hardware (EIO)
+      {QSerialPort::OpenError, false, F::Busy},
+      {QSerialPort::UnsupportedOperationError, false, F::Refused},
+      {QSerialPort::NoError, false, F::None},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OpenFailure(c.error, c.accessDenied), c.why) << c.error;
 }
 
 TEST_F(CommPortDriverTest, SecondConnectKeepsTheOpenPort) {

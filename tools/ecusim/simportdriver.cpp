@@ -33,7 +33,15 @@ bool SimulatedPortDriver::Connect() {
   if (connected_) return true;
   const int port = Port();
   connectAttempts_.push_back(port);
-  if (!existing_.contains(port) || held_.contains(port)) return false;
+  if (!existing_.contains(port)) {
+    SetConnectError({ConnectFailure::Missing, {}, {}});
+    return false;
+  }
+  if (held_.contains(port)) {
+    SetConnectError({ConnectFailure::Busy, {}, {}});
+    return false;
+  }
+  SetConnectError({});
   connected_ = true;
   openPort_ = port;
   // A fresh open starts with empty queues, as the real driver purges them.

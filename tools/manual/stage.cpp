@@ -8,6 +8,7 @@
 #include "common/folders.h"
 #include "common/settings.h"
 #include "ecusim/simportdriver.h"
+#include "link/serialports.h"
 
 namespace orv::manual {
 
@@ -34,6 +35,16 @@ Settings StageSettings() {
   s.graphMode = 1;
   return s;
 }
+// The laptop of the pictures: a serial port of its own (COM1) and a USB adapter, which is given
+// COM2 when first seen; the ECU hangs on the adapter.
+class StagePorts final : public SerialPortList {
+ public:
+  std::vector<SerialPortEntry> Present() override {
+    return {{"/dev/ttyS0", "", "", SerialPortKind::BuiltIn},
+            {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZP3Q-if00-port0",
+             "FT232R USB UART", SerialPortKind::Adapter}};
+  }
+};
 }  // namespace
 
 QuickClock::QuickClock() : start_(SteadyMs()) {}
@@ -77,6 +88,7 @@ Stage::Stage(const std::filesystem::path& programDir, const std::filesystem::pat
     port->SetExistingPorts({1, 2, 3});
     return port;
   };
+  program_->comPorts.SetList(std::make_unique<StagePorts>());
   const AppFolders folders = ResolveFolders(programDir, env.appData.c_str(), nullptr, nullptr);
   EnsureUserFolders(folders);
   SaveStoreFile(folders.storePath, StageSettings(), boxes_);

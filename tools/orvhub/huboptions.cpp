@@ -27,12 +27,15 @@ int ComNumber(const std::string& device) {
 
 std::string HubUsage() {
   return "Usage: orv-hub --device PATH|COMn [options]\n"
+         "       orv-hub --list-ports\n"
          "Communication server for VNA-ORV: owns the serial line to the ECU and exchanges the\n"
          "requests of the program (choose \"Network\" as its port) and of any other client.\n"
          "Prints one line when it is ready; ends on SIGINT or SIGTERM.\n"
          "\n"
          "  --device PATH|COMn   the ECU's serial line: a device file, or COMn as the program\n"
          "                       names it (the per-user ports/comN link, else /dev/ttyS<n-1>)\n"
+         "  --list-ports         print COM1..COM12 with the device behind each (a USB adapter\n"
+         "                       seen for the first time gets the lowest free number) and end\n"
          "  --input-timeout MS   the line's input time-out, 10 to 300 ms (default 10)\n"
          "  --block NAME         the shared block's name (default /TX_SharedBlock)\n"
          "  -v                   log every exchange in hexadecimal on standard error\n"
@@ -51,6 +54,8 @@ std::string ParseHubOptions(const std::vector<std::string>& args, HubOptions& ou
     unsigned long n = 0;
     if (a == "--help" || a == "-h") {
       out.help = true;
+    } else if (a == "--list-ports") {
+      out.listPorts = true;
     } else if (a == "-v" || a == "--verbose") {
       out.verbose = true;
     } else if (a == "--device") {
@@ -71,7 +76,7 @@ std::string ParseHubOptions(const std::vector<std::string>& args, HubOptions& ou
       return "unknown option: " + a;
     }
   }
-  if (!out.help && out.device.empty()) return "--device is required";
+  if (!out.help && !out.listPorts && out.device.empty()) return "--device is required";
   return {};
 }
 

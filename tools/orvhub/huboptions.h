@@ -10,6 +10,7 @@ namespace orv::hub {
 struct HubOptions {
   bool help = false;
   bool verbose = false;               // each request and reply in hexadecimal on stderr
+  bool listPorts = false;             // print the COM ports and the devices behind them
   std::string device;                 // a device path, or COMn as the program names ports
   int comPort = 0;                    // n when the device was given as COMn, else 0
   std::uint32_t inputTimeoutMs = 10;  // the program's default input time-out

@@ -12,16 +12,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/folders.h"
 #include "link/comdevice.h"
+#include "link/comports.h"
 #include "link/sharedblock.h"
 #include "orvhub/huboptions.h"
+#include "orvhub/hubports.h"
 #include "orvhub/hubserver.h"
 #include "orvhub/hubsocket.h"
 #include "ui/commportdriver_qt.h"
+#include "ui/serialportlist_qt.h"
 
 namespace {
 
@@ -62,13 +66,26 @@ std::string Hex(const std::uint8_t* bytes, std::size_t n) {
   return out;
 }
 
+std::filesystem::path UserDir() {
+  std::error_code ec;
+  return ResolveFolders(std::filesystem::current_path(ec), std::getenv("APPDATA"),
+                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
+      .userDir;
+}
+
+// COMn as the program names it: a USB adapter seen for the first time is numbered first, as
+// the program's port lists do, so that the numbers agree.
+std::vector<ComPortDevice> SurveyPorts(const std::filesystem::path& userDir) {
+  ComPorts ports;
+  ports.SetList(std::make_unique<QtSerialPortList>());
+  return ports.Survey(userDir);
+}
+
 std::filesystem::path ResolveDevice(const HubOptions& options) {
   if (options.comPort == 0) return options.device;
-  std::error_code ec;
-  const AppFolders folders =
-      ResolveFolders(std::filesystem::current_path(ec), std::getenv("APPDATA"),
-                     std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-  return ComDevicePath(folders.userDir, options.comPort);
+  const std::filesystem::path userDir = UserDir();
+  SurveyPorts(userDir);
+  return ComDevicePath(userDir, options.comPort);
 }
 
 int Serve(const HubOptions& options) {
@@ -158,5 +175,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   QCoreApplication app(argc, argv);
+  if (options.listPorts) {
+    std::printf("%s", PortListText(SurveyPorts(UserDir())).c_str());
+    return 0;
+  }
   return Serve(options);
 }
