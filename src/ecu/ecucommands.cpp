@@ -1,5 +1,6 @@
 #include "ecu/ecucommands.h"
 
+#include "ecu/replylength.h"
 #include "link/exchange.h"
 
 namespace orv {
@@ -27,19 +28,18 @@ constexpr std::uint8_t kSettingSpeedLimit = 0x01;
 constexpr std::uint8_t kSettingModeRead = 0x02;
 constexpr std::uint8_t kSettingModeSwitch = 0x03;
 
-constexpr unsigned kGaugeReply = 1;    // status only
-constexpr unsigned kSettingReply = 4;  // status, checksum, the value in force
-constexpr unsigned kModeReply = 3;     // status, checksum, the mode byte
-
-// Data bytes of a reply: status and checksum come first.
-constexpr unsigned ReplyCount(std::size_t dataBytes) {
-  return static_cast<unsigned>(dataBytes) + 2;
+// Sends the request now in the exchange with the reply length of the command table. Every
+// request framed here is in the table; one that is not (or whose reply could not fit) is not sent.
+bool Send(Exchange& exchange, std::uint8_t status, bool showLinkLost) {
+  const ReplyLength length = ReplyLengthOf(exchange.request);
+  if (length.kind != ReplyLength::Kind::Known) return false;
+  return exchange.ComSendReceive(kRequestLength, length.count, status, 0, showLinkLost);
 }
 
 bool Diagnostic(Exchange& exchange, std::uint8_t command, std::uint8_t sub, std::uint8_t b3,
-                std::uint8_t b4, unsigned count, bool showLinkLost) {
+                std::uint8_t b4, bool showLinkLost) {
   exchange.SetRequest(kDiagnosticStatus, command, sub, b3, b4);
-  return exchange.ComSendReceive(kRequestLength, count, kDiagnosticStatus, 0, showLinkLost);
+  return Send(exchange, kDiagnosticStatus, showLinkLost);
 }
 
 template <std::size_t N>
@@ -51,8 +51,10 @@ std::array<std::uint8_t, N> DataBytes(const Exchange& exchange) {
 }
 
 CalibrationRequest Calibration(std::uint8_t command, std::uint8_t sub, std::uint8_t b3,
-                               std::uint8_t b4, unsigned count) {
-  return {{kDiagnosticStatus, command, sub, b3, b4}, count};
+                               std::uint8_t b4) {
+  const std::array<std::uint8_t, kRequestSize> framed = {
+      kDiagnosticStatus, command, sub, b3, b4, 0};
+  return {{kDiagnosticStatus, command, sub, b3, b4}, ReplyLengthOf(framed).count};
 }
 
 }  // namespace
@@ -60,9 +62,7 @@ CalibrationRequest Calibration(std::uint8_t command, std::uint8_t sub, std::uint
 std::optional<Identification> AskIdentification(Exchange& exchange, bool showLinkLost) {
   const auto& f = kIdentificationFrame;
   exchange.SetRequest(f[0], f[1], f[2], f[3], f[4]);
-  if (!exchange.ComSendReceive(kRequestLength, ReplyCount(kIdentificationBytes), kDiagnosticStatus,
-                               0, showLinkLost))
-    return std::nullopt;
+  if (!Send(exchange, kDiagnosticStatus, showLinkLost)) return std::nullopt;
   Identification id;
   id.bytes = DataBytes<kIdentificationBytes>(exchange);
   for (std::size_t i = 0; i < id.words.size(); ++i)
@@ -71,120 +71,106 @@ std::optional<Identification> AskIdentification(Exchange& exchange, bool showLin
 }
 
 std::optional<EngineHoursBytes> AskEngineHours(Exchange& exchange) {
-  if (!Diagnostic(exchange, kCmdHours, 0x00, 0x00, 0x00, ReplyCount(kEngineHoursBytes), true))
-    return std::nullopt;
+  if (!Diagnostic(exchange, kCmdHours, 0x00, 0x00, 0x00, true)) return std::nullopt;
   return DataBytes<kEngineHoursBytes>(exchange);
 }
 
 std::optional<IdentificationTextBytes> AskIdentificationText(Exchange& exchange) {
-  if (!Diagnostic(exchange, kCmdText, 0x00, 0x00, 0x00, ReplyCount(kIdentificationTextBytes),
-                  false))
-    return std::nullopt;
+  if (!Diagnostic(exchange, kCmdText, 0x00, 0x00, 0x00, false)) return std::nullopt;
   return DataBytes<kIdentificationTextBytes>(exchange);
 }
 
 std::optional<InstrumentCodeBytes> AskInstrumentCode(Exchange& exchange) {
-  // The reply is as long as the identification text's.
-  if (!Diagnostic(exchange, kCmdText, 0x01, 0x00, 0x00, ReplyCount(kIdentificationTextBytes),
-                  false))
-    return std::nullopt;
+  if (!Diagnostic(exchange, kCmdText, 0x01, 0x00, 0x00, false)) return std::nullopt;
   return DataBytes<kInstrumentCodeBytes>(exchange);
 }
 
 std::optional<ErrorBitmap> AskErrorBitmap(Exchange& exchange) {
-  if (!Diagnostic(exchange, kCmdErrors, kErrorsBitmap, 0x00, 0x00, kErrorBitmapCount, true))
-    return std::nullopt;
+  if (!Diagnostic(exchange, kCmdErrors, kErrorsBitmap, 0x00, 0x00, true)) return std::nullopt;
   return DataBytes<kErrorBitmapBytes>(exchange);
 }
 
 std::optional<ErrorDetails> AskErrorDetails(Exchange& exchange, std::uint8_t number) {
-  if (!Diagnostic(exchange, kCmdErrors, kErrorsDetails, number, 0x00, kErrorDetailCount, true))
-    return std::nullopt;
+  if (!Diagnostic(exchange, kCmdErrors, kErrorsDetails, number, 0x00, true)) return std::nullopt;
   return ErrorDetails{exchange.D16(0), exchange.D(4)};
 }
 
 bool ClearError(Exchange& exchange, std::uint8_t number) {
-  return Diagnostic(exchange, kCmdErrors, kErrorsClear, number, 0x00, kErrorClearCount, true);
+  return Diagnostic(exchange, kCmdErrors, kErrorsClear, number, 0x00, true);
 }
 
 bool ClearErrorMemory(Exchange& exchange) {
-  return Diagnostic(exchange, kCmdErrors, kErrorsClear, 0xFF, 0xFF, kErrorClearCount, true);
+  return Diagnostic(exchange, kCmdErrors, kErrorsClear, 0xFF, 0xFF, true);
 }
 
 std::optional<std::uint8_t> AskCanNode(Exchange& exchange) {
-  if (!Diagnostic(exchange, kCmdHours, 0x01, 0x00, 0x00, 6, false)) return std::nullopt;
+  if (!Diagnostic(exchange, kCmdHours, 0x01, 0x00, 0x00, false)) return std::nullopt;
   return exchange.D(1);
 }
 
 bool WriteCanNode(Exchange& exchange, std::uint8_t node) {
   exchange.SetRequest(0x03, 0x90, 0xF6, 0x00, 0x00);
-  if (!exchange.ComSendReceive(kRequestLength, 1, kCanStatus, 0, false)) return false;
+  if (!Send(exchange, kCanStatus, false)) return false;
   exchange.SetRequest(0x05, node, 0x00, 0xFF, 0x00);
-  exchange.ComSendReceive(kRequestLength, 6, kCanStatus, 0, false);
+  Send(exchange, kCanStatus, false);
   return true;
 }
 
 std::optional<std::uint8_t> AskGovernorMode(Exchange& exchange) {
-  if (!Diagnostic(exchange, kCmdSetting, kSettingModeRead, 0x00, 0x00, kModeReply, false))
-    return std::nullopt;
+  if (!Diagnostic(exchange, kCmdSetting, kSettingModeRead, 0x00, 0x00, false)) return std::nullopt;
   return exchange.D(0);
 }
 
 std::optional<std::uint8_t> SwitchGovernorMode(Exchange& exchange, std::uint8_t mode) {
-  if (!Diagnostic(exchange, kCmdSetting, kSettingModeSwitch, mode, 0x00, kModeReply, false))
+  if (!Diagnostic(exchange, kCmdSetting, kSettingModeSwitch, mode, 0x00, false))
     return std::nullopt;
   return exchange.D(0);
 }
 
 std::optional<LoadProfileBlock> AskLoadProfileBlock(Exchange& exchange, std::uint8_t row) {
-  if (!Diagnostic(exchange, kCmdLoadProfile, row, 0x00, 0x00, ReplyCount(kLoadProfileBlockBytes),
-                  false))
-    return std::nullopt;
+  if (!Diagnostic(exchange, kCmdLoadProfile, row, 0x00, 0x00, false)) return std::nullopt;
   return DataBytes<kLoadProfileBlockBytes>(exchange);
 }
 
 CalibrationRequest TachometerCalibration(int delta) {
   const auto [lo, hi] = Exchange::Le16(delta);
-  return Calibration(kCmdGauge, 0x01, lo, hi, kGaugeReply);
+  return Calibration(kCmdGauge, 0x01, lo, hi);
 }
 
 std::array<CalibrationRequest, 2> ThermometerCalibration(int delta) {
   const std::uint8_t lo = Exchange::Le16(delta)[0];
-  return {Calibration(kCmdGauge, 0x03, 0x00, lo, kGaugeReply),
-          Calibration(kCmdGauge, 0x04, lo, 0x00, kGaugeReply)};
+  return {Calibration(kCmdGauge, 0x03, 0x00, lo), Calibration(kCmdGauge, 0x04, lo, 0x00)};
 }
 
 CalibrationRequest IdleSpeedCalibration(int delta) {
   const auto [lo, hi] = Exchange::Le16(delta);
-  return Calibration(kCmdSetting, kSettingIdleSpeed, lo, hi, kSettingReply);
+  return Calibration(kCmdSetting, kSettingIdleSpeed, lo, hi);
 }
 
 CalibrationRequest SpeedLimitCalibration(int delta) {
   const auto [lo, hi] = Exchange::Le16(delta);
-  return Calibration(kCmdSetting, kSettingSpeedLimit, lo, hi, kSettingReply);
+  return Calibration(kCmdSetting, kSettingSpeedLimit, lo, hi);
 }
 
 CalibrationRequest EndCalibration() {
-  return Calibration(kCmdGauge, 0x00, 0x00, 0x00, kGaugeReply);
+  return Calibration(kCmdGauge, 0x00, 0x00, 0x00);
 }
 
 std::optional<std::uint16_t> SendCalibration(Exchange& exchange,
                                              const CalibrationRequest& request) {
   const auto& b = request.bytes;
   exchange.SetRequest(b[0], b[1], b[2], b[3], b[4]);
-  if (!exchange.ComSendReceive(kRequestLength, request.count, kDiagnosticStatus, 0, true))
-    return std::nullopt;
+  if (!Send(exchange, kDiagnosticStatus, true)) return std::nullopt;
   return exchange.D16(0);
 }
 
 bool SetSamplingSlot(Exchange& exchange, std::uint8_t slot, std::uint16_t identifier) {
   const auto [lo, hi] = Exchange::Le16(identifier);
-  return Diagnostic(exchange, kCmdChannelSetup, slot, lo, hi, 1, true);
+  return Diagnostic(exchange, kCmdChannelSetup, slot, lo, hi, true);
 }
 
 std::optional<Sample> AskSample(Exchange& exchange) {
-  if (!Diagnostic(exchange, kCmdSample, 0x00, 0x00, kSampleWords, kSampleReplyCount, true))
-    return std::nullopt;
+  if (!Diagnostic(exchange, kCmdSample, 0x00, 0x00, kSampleWords, true)) return std::nullopt;
   Sample s;
   s.ecuTime = exchange.D16(0);
   for (std::size_t i = 0; i < s.words.size(); ++i)

@@ -1,7 +1,8 @@
 #pragma once
 // The ECU's commands, one function each. A command frames its request, sends it through the
-// exchange with its own reply length, good status and link-lost choice, and hands back what the
-// reply's data bytes say: a plain record, or nothing when the ECU did not answer as it should.
+// exchange with the reply length the command table gives it (ecu/replylength.h), its good status
+// and link-lost choice, and hands back what the reply's data bytes say: a plain record, or
+// nothing when the ECU did not answer as it should.
 // The services (information, errors, engine setup, load profile, calibration, measurement)
 // decide what to ask and what to make of the answers; none of them frames a request itself.
 
@@ -63,13 +64,8 @@ std::optional<InstrumentCodeBytes> AskInstrumentCode(Exchange& exchange);
 
 // ---- Error memory (every request opens the link-lost window on failure) ----
 
-// Reply lengths after the echo.
-inline constexpr unsigned kErrorBitmapCount = 18;
-inline constexpr unsigned kErrorDetailCount = 14;
-inline constexpr unsigned kErrorClearCount = 1;
-
 // Bit (n mod 8) of byte (n div 8) flags error n.
-inline constexpr std::size_t kErrorBitmapBytes = kErrorBitmapCount - 2;
+inline constexpr std::size_t kErrorBitmapBytes = 16;
 using ErrorBitmap = std::array<std::uint8_t, kErrorBitmapBytes>;
 std::optional<ErrorBitmap> AskErrorBitmap(Exchange& exchange);
 
@@ -104,7 +100,7 @@ std::optional<LoadProfileBlock> AskLoadProfileBlock(Exchange& exchange, std::uin
 
 // ---- Instrument calibration (every request opens the link-lost window on failure) ----
 
-// One calibration request: bytes 0 to 4 and the reply length after the echo.
+// One calibration request: bytes 0 to 4 and the reply length after the echo (the table's).
 struct CalibrationRequest {
   std::array<std::uint8_t, 5> bytes{};
   unsigned count = 1;
@@ -132,9 +128,8 @@ std::optional<std::uint16_t> SendCalibration(Exchange& exchange, const Calibrati
 // Slot `slot` samples the parameter with this identifier from now on.
 bool SetSamplingSlot(Exchange& exchange, std::uint8_t slot, std::uint16_t identifier);
 
-// The sample request always asks for all 15 words: 2 x 15 + 4 reply bytes.
+// The sample request always asks for all 15 words.
 inline constexpr std::uint8_t kSampleWords = 0x0F;
-inline constexpr unsigned kSampleReplyCount = 2u * kSampleWords + 4u;
 struct Sample {
   std::uint16_t ecuTime = 0;                        // slot 0: the ECU's time counter
   std::array<std::uint16_t, kSampleWords> words{};  // slots 1 to 15

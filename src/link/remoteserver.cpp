@@ -55,7 +55,7 @@ class Held {
 RemoteServer::InitResult RemoteServer::Init(std::uint32_t inputTimeoutMs) {
   Free();
   inputTimeout_ = inputTimeoutMs;
-  socketPath_ = HubSocketPath(std::getenv("XDG_RUNTIME_DIR"));
+  socketPath_ = HubSocketPath(std::getenv("XDG_RUNTIME_DIR"), false).value_or("");
   switch (block_.Open(blockName_)) {
     case BlockOpen::Ok:
       break;
@@ -128,11 +128,12 @@ void RemoteServer::DropNotes() {
 ServerBridge::Result RemoteServer::Transact(std::span<const std::uint8_t, kRequestSize> request,
                                             std::span<std::uint8_t> reply,
                                             std::uint32_t replyWithinMs) {
-  if (!active_) return {Outcome::PostFailed, 0};
+  // A block cut short cannot carry the request; touching it would end the program.
+  if (!active_ || !block_.Intact()) return {Outcome::PostFailed, 0};
   const auto within = std::chrono::milliseconds(replyWithinMs);
   // Another client's turn may last as long as ours; then ours begins.
   const Held turn(block_, SharedBlock::Lock::Turn, MonoClock::now() + within);
-  if (!turn) return {Outcome::TimedOut, 0};
+  if (!turn) return {block_.Intact() ? Outcome::TimedOut : Outcome::PostFailed, 0};
   const auto deadline = MonoClock::now() + within;
 
   std::uint8_t* bytes = block_.Bytes();
@@ -140,6 +141,7 @@ ServerBridge::Result RemoteServer::Transact(std::span<const std::uint8_t, kReque
     // A reply the server finishes late must not land in the middle of this request.
     const Held pen(block_, SharedBlock::Lock::Pen, deadline);
     if (!pen) return {Outcome::TimedOut, 0};
+    if (!block_.Intact()) return {Outcome::PostFailed, 0};
     bytes[kBlockLength] = static_cast<std::uint8_t>(kRequestSize);
     std::copy(request.begin(), request.end(), bytes + kBlockData);
     block_.StoreStatus(0);
@@ -156,7 +158,9 @@ ServerBridge::Result RemoteServer::Transact(std::span<const std::uint8_t, kReque
 
   // The server says when the reply is there; one that does not is noticed by looking at the
   // status byte now and then. Either way the thread sleeps while it waits.
-  while (block_.LoadStatus() == 0) {
+  for (;;) {
+    if (!block_.Intact()) return {Outcome::PostFailed, 0};
+    if (block_.LoadStatus() != 0) break;
     const auto now = MonoClock::now();
     if (now >= deadline) return {Outcome::TimedOut, 0};
     const auto wait = std::min<MonoClock::duration>(deadline - now, kStatusLook);

@@ -23,12 +23,12 @@ class RemoteServer final : public ServerBridge {
   RemoteServer(const RemoteServer&) = delete;
   RemoteServer& operator=(const RemoteServer&) = delete;
 
-  // The block is /TX_SharedBlock unless a test gives its run a name of its own.
+  // The block is the user's own (DefaultBlockName) unless a test gives its run a name of its own.
   void SetBlockName(std::string name) { blockName_ = std::move(name); }
   const std::string& BlockName() const { return blockName_; }
 
   // Maps the block and looks for the server's socket in the runtime folder ($XDG_RUNTIME_DIR,
-  // else /tmp). Active only when both are there.
+  // else the user's own folder in /tmp). Active only when both are there.
   InitResult Init(std::uint32_t inputTimeoutMs);
   // Unmaps the block and lets go of the server. Harmless when nothing is set up.
   void Free();
@@ -50,7 +50,7 @@ class RemoteServer final : public ServerBridge {
   SharedBlock block_;
   int sock_ = -1;
   bool active_ = false;
-  std::string blockName_{kSharedBlockName};
+  std::string blockName_ = DefaultBlockName();
   std::filesystem::path socketPath_;
   std::uint32_t inputTimeout_ = 10;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <string>
 #include <thread>
 
 namespace orv {
@@ -37,10 +38,33 @@ bool SetLock(int fd, off_t byte, short type) {
 
 }  // namespace
 
-std::filesystem::path HubSocketPath(const char* runtimeDir) {
-  std::filesystem::path dir = "/tmp";
-  if (runtimeDir != nullptr && runtimeDir[0] == '/') dir = runtimeDir;
-  return dir / kHubSocketName;
+std::string DefaultBlockName() {
+  return std::string(kSharedBlockName) + "." + std::to_string(::geteuid());
+}
+
+std::optional<std::filesystem::path> UserPrivateDir(const std::filesystem::path& base, bool make) {
+  const std::filesystem::path dir = base / ("orv-" + std::to_string(::geteuid()));
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT || !make) return std::nullopt;
+    // Made for the user alone; a folder someone else made first at that name fails below.
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    if (::lstat(dir.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700 &&
+        ::chmod(dir.c_str(), 0700) == 0)
+      st.st_mode = (st.st_mode & ~07777) | 0700;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700)
+    return std::nullopt;
+  return dir;
+}
+
+std::optional<std::filesystem::path> HubSocketPath(const char* runtimeDir, bool make) {
+  if (runtimeDir != nullptr && runtimeDir[0] == '/')
+    return std::filesystem::path(runtimeDir) / kHubSocketName;
+  const auto dir = UserPrivateDir("/tmp", make);
+  if (!dir) return std::nullopt;
+  return *dir / kHubSocketName;
 }
 
 std::string EncodeHubMessage(std::string_view name, std::uint32_t wParam, std::uint32_t lParam) {
@@ -113,6 +137,11 @@ void SharedBlock::Close() {
   fd_ = -1;
 }
 
+bool SharedBlock::Intact() const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size >= static_cast<off_t>(kSharedBlockSize);
+}
+
 std::uint8_t SharedBlock::LoadStatus() const {
   return std::atomic_ref<std::uint8_t>(view_[kBlockStatus]).load(std::memory_order_acquire);
 }
@@ -135,17 +164,24 @@ bool SharedBlock::Acquire(Lock lock, Deadline deadline) {
   if (fd_ < 0) return false;
   if (lock == Lock::Pen) return TryLock(lock, deadline);
 
+  // The turn counters lie near the block's end: each look at them first makes sure it is still
+  // there, also after waiting for the lock.
+  if (!Intact()) return false;
   std::atomic_ref<std::uint32_t> waiting(*reinterpret_cast<std::uint32_t*>(view_ + kWaitingAt));
   std::atomic_ref<std::uint32_t> taken(*reinterpret_cast<std::uint32_t*>(view_ + kTurnsTakenAt));
   const std::uint32_t others = waiting.fetch_add(1, std::memory_order_acq_rel);
   // The lock itself is not fair: the client that lets it go would take it again at once.
   if (myTurn_ && others > 0) {
     const auto graceEnd = std::min(deadline, std::chrono::steady_clock::now() + kTurnGrace);
-    while (taken.load(std::memory_order_acquire) == *myTurn_ &&
+    while (Intact() && taken.load(std::memory_order_acquire) == *myTurn_ &&
            std::chrono::steady_clock::now() < graceEnd)
       std::this_thread::sleep_for(kLockLook);
   }
   const bool held = TryLock(lock, deadline);
+  if (!Intact()) {
+    if (held) Release(lock);
+    return false;
+  }
   if (held) myTurn_ = taken.fetch_add(1, std::memory_order_acq_rel) + 1;
   waiting.fetch_sub(1, std::memory_order_acq_rel);
   return held;

@@ -2,7 +2,8 @@
 // What the program and a communication server share: a named block of shared memory that holds
 // one request or its reply, and the small datagrams by which a client says "a request waits" and
 // the server says "your reply is there". The server listens on a datagram socket named NodHub in
-// the user's runtime folder.
+// the user's runtime folder. Both names are the user's own, so that no other account can take
+// them first.
 //
 // Block layout: byte 0 the status (0 while a request waits, non-zero once the reply is complete),
 // byte 1 the length (6 for a request, the reply's byte count after it), the bytes from offset 2.
@@ -28,6 +29,7 @@
 namespace orv {
 
 inline constexpr std::size_t kSharedBlockSize = 10000;
+// The block's name without the user; DefaultBlockName adds it.
 inline constexpr std::string_view kSharedBlockName = "/TX_SharedBlock";
 inline constexpr std::size_t kBlockStatus = 0;
 inline constexpr std::size_t kBlockLength = 1;
@@ -39,9 +41,19 @@ inline constexpr std::string_view kHubSocketName = "NodHub";
 inline constexpr std::string_view kMsgToServer = "WM_BUFF_TO_SERVER";
 inline constexpr std::string_view kMsgFromServer = "WM_BUFF_FROM_SERVER";
 
+// The name program and server use unless told another: /TX_SharedBlock.<uid>. Shared memory
+// names are machine-wide; without the user in it, whoever made the block first would own it.
+std::string DefaultBlockName();
+
+// The user's own folder orv-<uid> under `base`, made (mode 0700) when `make` is set and it is
+// missing. Nothing when it is not a directory of this user with mode 0700 (a link, another
+// user's, or open to others): whoever can write there can put a server of their own in place.
+std::optional<std::filesystem::path> UserPrivateDir(const std::filesystem::path& base, bool make);
+
 // Where the server's socket lies: in the runtime folder when one is given (an absolute path),
-// else in /tmp.
-std::filesystem::path HubSocketPath(const char* runtimeDir);
+// else in UserPrivateDir("/tmp") (made there by the server, `make`). Nothing when that folder
+// cannot be had safely.
+std::optional<std::filesystem::path> HubSocketPath(const char* runtimeDir, bool make);
 
 // One window message as a datagram: the message name, a 0 byte, then the two 32-bit parameters
 // low byte first.
@@ -73,6 +85,10 @@ class SharedBlock {
   BlockOpen Open(const std::string& name);
   void Close();
   bool IsOpen() const { return view_ != nullptr; }
+  // True while the block still has its whole size. Any process of the user can cut it short,
+  // and touching a byte past its new end would end this one with SIGBUS: each exchange asks
+  // first.
+  bool Intact() const;
 
   std::uint8_t LoadStatus() const;
   void StoreStatus(std::uint8_t status);

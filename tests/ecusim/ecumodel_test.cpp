@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
+#include "ecu/replylength.h"
 #include "ecusim/parameters.h"
 
 namespace orv::sim {
@@ -101,6 +104,10 @@ TEST_F(EcuModelTest, EveryCommandOfTheTableGetsItsReplyLengthStatusAndChecksum) 
     SCOPED_TRACE(testing::PrintToString(row.request));
     EXPECT_TRUE(answer.echo);
     ASSERT_EQ(answer.reply.size(), row.count);
+    // The length the program's commands and the hub expect for it.
+    std::array<std::uint8_t, kRequestSize> framed{};
+    std::copy_n(frame.begin(), framed.size(), framed.begin());
+    EXPECT_EQ(ReplyLengthOf(framed).count, row.count);
     EXPECT_EQ(answer.reply[0], row.status);
     EXPECT_TRUE(ChecksumFits(answer.reply));
   }

@@ -41,7 +41,9 @@ class BridgeEnv {
   BridgeEnv& operator=(const BridgeEnv&) = delete;
 
   const std::string& BlockName() const { return blockName_; }
-  std::filesystem::path SocketPath() const { return HubSocketPath(dir_.path().c_str()); }
+  std::filesystem::path SocketPath() const {
+    return HubSocketPath(dir_.path().c_str(), false).value();
+  }
   const std::filesystem::path& Dir() const { return dir_.path(); }
 
   // A block of this size, made before anyone else opens it.

@@ -14,6 +14,7 @@
 #include <deque>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "base/clock.h"
@@ -21,6 +22,7 @@
 #include "link/remoteserver.h"
 #include "recorders.h"
 #include "recording_linklost.h"
+#include "temp_dir.h"
 
 namespace orv {
 namespace {
@@ -168,6 +170,118 @@ TEST(BridgeExchange, TheServerGetsLongerThanItsOwnLineNeeds) {
       EXPECT_GT(ServerReplyMs(total, timeout), FirstByteMs(total, timeout) + requestOnLine)
           << count << " " << timeout;
     }
+  }
+}
+
+// Shortens the block every client and server maps, as any process of the user could.
+void CutBlock(const BridgeEnv& env) {
+  const int fd = ::shm_open(env.BlockName().c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 100), 0);
+  ::close(fd);
+}
+
+TEST(BridgeExchange, ABlockCutShortIsRefusedWithTheTransferMessage) {
+  BridgeEnv env;
+  const int listener = env.Listen();
+  RemoteServer bridge;
+  bridge.SetBlockName(env.BlockName());
+  ASSERT_EQ(bridge.Init(10), RemoteServer::InitResult::Ok);
+  CutBlock(env);
+
+  RecordingMessageBoxes boxes;
+  test::RecordingLinkLost view;
+  Exchange exchange(boxes);
+  exchange.SetBridge(&bridge);
+  exchange.SetLinkLostView(&view);
+  exchange.SetRequest(0x09, 0x80, 0x00, 0x00, 0x00);
+  EXPECT_FALSE(exchange.ComSendReceive(6, 10, 0x09, 0, true));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].body, "Fails to transfer data to electronic block.");
+  EXPECT_EQ(boxes.boxes[0].caption, "Communication error.");
+  EXPECT_TRUE(view.shown.empty());
+  ::close(listener);
+}
+
+TEST(BridgeExchange, ABlockCutWhileTheServerWorksIsRefused) {
+  BridgeEnv env;
+  const int listener = env.Listen();
+  RemoteServer bridge;
+  bridge.SetBlockName(env.BlockName());
+  ASSERT_EQ(bridge.Init(10), RemoteServer::InitResult::Ok);
+  // The "server" takes the request's message and cuts the block instead of answering.
+  std::thread server([&] {
+    char message[64];
+    if (::recv(listener, message, sizeof message, 0) >= 0) CutBlock(env);
+  });
+  const std::array<std::uint8_t, 6> request = {0x09, 0x80, 0x00, 0x00, 0x00, 0x89};
+  std::array<std::uint8_t, kReplyBufferSize> reply{};
+  // Time enough for any machine: the wait ends when the cut is seen.
+  EXPECT_EQ(bridge.Transact(request, reply, 60000).outcome, ServerBridge::Outcome::PostFailed);
+  server.join();
+  ::close(listener);
+}
+
+TEST(BridgeNames, TheDefaultsAreTheUsersOwn) {
+  const std::string uid = std::to_string(::geteuid());
+  EXPECT_EQ(DefaultBlockName(), "/TX_SharedBlock." + uid);
+  EXPECT_EQ(RemoteServer().BlockName(), DefaultBlockName());
+  EXPECT_EQ(HubSocketPath("/run/user/7", false), std::filesystem::path("/run/user/7/NodHub"));
+  // Without a runtime folder (or with one that is not a path) the user's own folder in /tmp.
+  const std::filesystem::path own = "/tmp/orv-" + uid + "/NodHub";
+  EXPECT_EQ(HubSocketPath(nullptr, true), own);
+  EXPECT_EQ(HubSocketPath("run", false), own);
+}
+
+TEST(BridgeNames, TheSocketFolderIsUsedOnlyWhenItIsTheUsersAlone) {
+  enum class Setup { Missing, Own, OpenToOthers, Link, File, OtherUsers };
+  struct Case {
+    Setup setup;
+    bool make;
+    bool usable;
+  };
+  const Case cases[] = {
+      {Setup::Missing, false, false},     {Setup::Missing, true, true}, {Setup::Own, false, true},
+      {Setup::OpenToOthers, true, false}, {Setup::Link, true, false},   {Setup::File, true, false},
+      {Setup::OtherUsers, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.setup));
+    test::TempDir base;
+    const std::filesystem::path dir = base.path() / ("orv-" + std::to_string(::geteuid()));
+    const std::filesystem::path elsewhere = base.path() / "elsewhere";
+    ::mkdir(elsewhere.c_str(), 0700);
+    switch (c.setup) {
+      case Setup::Missing:
+        break;
+      case Setup::Own:
+        ::mkdir(dir.c_str(), 0700);
+        break;
+      case Setup::OpenToOthers:
+        ::mkdir(dir.c_str(), 0700);
+        ::chmod(dir.c_str(), 0777);
+        break;
+      case Setup::Link:
+        std::filesystem::create_directory_symlink(elsewhere, dir);
+        break;
+      case Setup::File:
+        std::ofstream(dir) << "x";
+        break;
+      case Setup::OtherUsers:
+        ::mkdir(dir.c_str(), 0700);
+        // Only the superuser can hand a folder to another user.
+        if (::chown(dir.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot chown here";
+        break;
+    }
+    const auto got = UserPrivateDir(base.path(), c.make);
+    EXPECT_EQ(got.has_value(), c.usable);
+    if (!c.usable) continue;
+    EXPECT_EQ(*got, dir);
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
   }
 }
 

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "ecusim/ecumodel.h"
 #include "ecusim/simportdriver.h"
@@ -19,7 +21,6 @@
 #include "link/remoteserver.h"
 #include "orvhub/hubserver.h"
 #include "orvhub/hubsocket.h"
-#include "orvhub/replycount.h"
 #include "recorders.h"
 
 namespace orv {
@@ -224,19 +225,88 @@ TEST(Hub, CompletesOnlyTheRequestThatStillWaits) {
   }
 }
 
-TEST(Hub, ReadsAsManyBytesAsEachRequestIsAnsweredWith) {
+// A line that answers every read with as many bytes as were asked for: a device that would
+// send whatever length the hub expects.
+class FullLine final : public PortDriver {
+ public:
+  bool Connect() override { return true; }
+  bool Disconnect() override { return true; }
+  bool Connected() const override { return true; }
+  std::uint32_t SendData(const std::uint8_t*, std::uint32_t n) override {
+    ++sent;
+    if (onSend) onSend();
+    return n;
+  }
+  std::uint32_t ReadReply(std::uint8_t* dest, std::uint32_t n, std::uint32_t) override {
+    asked.push_back(n);
+    std::fill_n(dest, n, std::uint8_t{0x55});
+    return n;
+  }
+  int sent = 0;
+  std::vector<std::uint32_t> asked;
+  std::function<void()> onSend;
+};
+
+std::span<const std::uint8_t> Bytes(const std::string& message) {
+  return {reinterpret_cast<const std::uint8_t*>(message.data()), message.size()};
+}
+
+TEST(Hub, ASampleRequestWhoseReplyCannotFitGetsTheEmptyReplyWithoutTouchingTheLine) {
+  BridgeEnv env;
+  SharedBlock block;
+  ASSERT_EQ(block.Open(env.BlockName()), BlockOpen::Ok);
+  for (unsigned words = 0; words < 256; ++words) {
+    SCOPED_TRACE(words);
+    std::array<std::uint8_t, 6> request = {0x09, 0x84, 0x00, 0x00,
+                                           static_cast<std::uint8_t>(words)};
+    request[5] = Checksum8(request.data(), 5);
+    const std::string message = PostInBlock(block, request);
+    FullLine line;
+    hub::HubServer server(block, line);
+    EXPECT_EQ(server.Serve(Bytes(message)), hub::HubServer::Served::Replied);
+    // Echo, status, checksum, the time counter and the words: the block's length byte holds 255.
+    const unsigned total = 6 + 2 + 2 + 2 * words;
+    const bool fits = total <= 255;
+    EXPECT_EQ(block.LoadStatus(), 1);
+    EXPECT_EQ(line.sent, fits ? 1 : 0);
+    EXPECT_EQ(line.asked, fits ? std::vector<std::uint32_t>{total} : std::vector<std::uint32_t>{});
+    EXPECT_EQ(block.Bytes()[kBlockLength], fits ? total : 0u);
+  }
+}
+
+TEST(Hub, ABlockCutShortIsLeftAloneAndTheHubServesOnceItIsWholeAgain) {
+  const std::array<std::uint8_t, 6> identify = {0x09, 0x80, 0x00, 0x00, 0x00, 0x89};
   struct Case {
-    std::array<std::uint8_t, 6> request;
-    std::optional<unsigned> count;
+    const char* what;
+    bool whileTheEcuAnswers;
+    int sent;
   };
   const Case cases[] = {
-      {{0x09, 0x80, 0x00, 0x00, 0x00, 0x89}, 10u}, {{0x09, 0x81, 0x01, 0x00, 0x00, 0x8B}, 6u},
-      {{0x09, 0x83, 0x02, 0x05, 0x00, 0x93}, 14u}, {{0x09, 0x84, 0x00, 0x00, 0x0F, 0x9C}, 34u},
-      {{0x09, 0x89, 0x03, 0x01, 0x00, 0x96}, 3u},  {{0x03, 0x90, 0xF6, 0x00, 0x00, 0x89}, 1u},
-      {{0x05, 0x01, 0x00, 0xFF, 0x00, 0x05}, 6u},  {{0x09, 0x7F, 0x00, 0x00, 0x00, 0x88}, {}},
+      {"cut before the request is read", false, 0},
+      {"cut while the ECU answers", true, 1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(hub::ReplyCountFor(c.request), c.count) << int{c.request[1]};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BridgeEnv env;
+    SharedBlock block;
+    ASSERT_EQ(block.Open(env.BlockName()), BlockOpen::Ok);
+    const std::string message = PostInBlock(block, identify);
+    FullLine line;
+    const auto cut = [&env] { env.MakeBlock(100); };  // truncates the block everyone maps
+    if (c.whileTheEcuAnswers) {
+      line.onSend = cut;
+    } else {
+      cut();
+    }
+    hub::HubServer server(block, line);
+    EXPECT_EQ(server.Serve(Bytes(message)), hub::HubServer::Served::BlockCutShort);
+    EXPECT_EQ(line.sent, c.sent);
+
+    line.onSend = nullptr;
+    env.MakeBlock(static_cast<off_t>(kSharedBlockSize));
+    EXPECT_EQ(server.Serve(Bytes(PostInBlock(block, identify))), hub::HubServer::Served::Replied);
+    EXPECT_EQ(block.Bytes()[kBlockLength], 16);
+  }
 }
 
 TEST(Hub, AClientWaitsForTheOtherOnesTurn) {

@@ -4,8 +4,8 @@
 #include <array>
 #include <chrono>
 
+#include "ecu/replylength.h"
 #include "link/exchange.h"
-#include "orvhub/replycount.h"
 
 namespace orv::hub {
 
@@ -20,35 +20,49 @@ HubServer::Served HubServer::Serve(std::span<const std::uint8_t> message) {
 
   std::array<std::uint8_t, kRequestSize> request{};
   std::uint8_t* bytes = block_.Bytes();
+  ReplyLength length;
   {
     if (!block_.Acquire(SharedBlock::Lock::Pen, std::chrono::steady_clock::now() + kPenWait))
       return Served::Stale;
+    if (!block_.Intact()) {
+      block_.Release(SharedBlock::Lock::Pen);
+      return Served::BlockCutShort;
+    }
     // Nothing waits once the status is set: the message came twice, or late.
     const bool waiting = block_.LoadStatus() == 0;
-    const bool wellFormed = bytes[kBlockLength] == kRequestSize;
     if (waiting) std::copy_n(bytes + kBlockData, kRequestSize, request.begin());
-    if (waiting && !wellFormed) {
-      // Not a request this hub can send; the client learns at once that nothing came back.
+    length = ReplyLengthOf(request);
+    // Not a request this hub can send, or one whose reply could not fit the block: the client
+    // learns at once that nothing came back, and the line is not touched.
+    const bool servable =
+        bytes[kBlockLength] == kRequestSize && length.kind != ReplyLength::Kind::TooLong;
+    if (waiting && !servable) {
       bytes[kBlockLength] = 0;
       block_.StoreStatus(1);
     }
     block_.Release(SharedBlock::Lock::Pen);
     if (!waiting) return Served::Stale;
-    if (!wellFormed) return Served::Replied;
+    if (!servable) return Served::Replied;
   }
 
   // Exactly the reply's length when the command is known, else whatever comes until the line
-  // falls quiet.
-  const std::uint32_t total = static_cast<std::uint32_t>(
-      ReplyCountFor(request).value_or(kBlockMaxReply - kRequestSize) + kRequestSize);
+  // falls quiet; never more than the block's length byte can tell.
   std::array<std::uint8_t, kBlockMaxReply> reply{};
+  const std::uint32_t total = static_cast<std::uint32_t>(
+      std::min(length.kind == ReplyLength::Kind::Known ? length.count + kRequestSize : reply.size(),
+               reply.size()));
   // A line that went away (a pulled adapter) is opened again for the next request.
   if (!port_.Connected()) port_.Connect();
-  const std::uint32_t got = SerialRoundTrip(port_, request, reply.data(), total).value_or(0);
+  const std::uint32_t got =
+      std::min(SerialRoundTrip(port_, request, reply.data(), total).value_or(0), total);
   ++served_;
 
   if (!block_.Acquire(SharedBlock::Lock::Pen, std::chrono::steady_clock::now() + kPenWait))
     return Served::Dropped;
+  if (!block_.Intact()) {
+    block_.Release(SharedBlock::Lock::Pen);
+    return Served::BlockCutShort;
+  }
   // The client may have given up waiting and written its next request meanwhile.
   const bool same = block_.LoadStatus() == 0 && bytes[kBlockLength] == kRequestSize &&
                     std::equal(request.begin(), request.end(), bytes + kBlockData);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -122,7 +123,15 @@ int Serve(const HubOptions& options) {
   }
 
   HubSocket socket;
-  const std::filesystem::path socketPath = HubSocketPath(std::getenv("XDG_RUNTIME_DIR"));
+  const auto place = HubSocketPath(std::getenv("XDG_RUNTIME_DIR"), true);
+  if (!place) {
+    std::fprintf(
+        stderr,
+        "orv-hub: no place for the socket: /tmp/orv-%u is not this user's own folder (mode 0700)\n",
+        static_cast<unsigned>(::geteuid()));
+    return 1;
+  }
+  const std::filesystem::path& socketPath = *place;
   if (const std::string error = socket.Open(socketPath); !error.empty()) {
     std::fprintf(stderr, "orv-hub: %s\n", error.c_str());
     return 1;
@@ -146,6 +155,9 @@ int Serve(const HubOptions& options) {
     while (!g_stop && socket.Receive(buffer, from)) {
       const std::span<const std::uint8_t> message(buffer.data(), from.size);
       const HubServer::Served served = server.Serve(message);
+      if (served == HubServer::Served::BlockCutShort)
+        std::fprintf(stderr, "orv-hub: the shared block %s was cut short; request dropped\n",
+                     options.blockName.c_str());
       if (served != HubServer::Served::Replied) continue;
       const auto decoded = DecodeHubMessage(message);
       const std::uint32_t client = decoded ? decoded->wParam : 0;
@@ -161,19 +173,32 @@ int Serve(const HubOptions& options) {
   return 0;
 }
 
+// The options' text, with the names this user's hub takes when none is given.
+std::string Usage() {
+  std::string text = HubUsage();
+  const std::string shared = "(default " + std::string(kSharedBlockName) + ")";
+  if (const auto at = text.find(shared); at != std::string::npos)
+    text.replace(at, shared.size(), "(default " + DefaultBlockName() + ")");
+  return text + "\nThe socket NodHub lies in $XDG_RUNTIME_DIR, else in /tmp/orv-" +
+         std::to_string(::geteuid()) + " (made for the user alone).\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   HubOptions options;
   if (const std::string error = ParseHubOptions(args, options); !error.empty()) {
-    std::fprintf(stderr, "orv-hub: %s\n%s", error.c_str(), HubUsage().c_str());
+    std::fprintf(stderr, "orv-hub: %s\n%s", error.c_str(), Usage().c_str());
     return 2;
   }
   if (options.help) {
-    std::printf("%s", HubUsage().c_str());
+    std::printf("%s", Usage().c_str());
     return 0;
   }
+  // The user's own block unless --block names one.
+  if (std::find(args.begin(), args.end(), "--block") == args.end())
+    options.blockName = DefaultBlockName();
   QCoreApplication app(argc, argv);
   if (options.listPorts) {
     std::printf("%s", PortListText(SurveyPorts(UserDir())).c_str());
