@@ -181,6 +181,7 @@ void CutBlock(const BridgeEnv& env) {
   ::close(fd);
 }
 
+// Told once in the link-lost window, with no box, as any line that went away.
 TEST(BridgeExchange, ABlockCutShortIsRefusedWithTheTransferMessage) {
   BridgeEnv env;
   const int listener = env.Listen();
@@ -196,10 +197,9 @@ TEST(BridgeExchange, ABlockCutShortIsRefusedWithTheTransferMessage) {
   exchange.SetLinkLostView(&view);
   exchange.SetRequest(0x09, 0x80, 0x00, 0x00, 0x00);
   EXPECT_FALSE(exchange.ComSendReceive(6, 10, 0x09, 0, true));
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].body, "Fails to transfer data to electronic block.");
-  EXPECT_EQ(boxes.boxes[0].caption, "Communication error.");
-  EXPECT_TRUE(view.shown.empty());
+  EXPECT_FALSE(exchange.ComSendReceive(6, 10, 0x09, 0, true));
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(view.shown, std::vector<std::string>{"Fails to transfer data to electronic block."});
   ::close(listener);
 }
 

@@ -1,7 +1,11 @@
 #include "orvhub/huboptions.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <charconv>
+
+#include "link/sharedblock.h"
 
 namespace orv::hub {
 
@@ -26,7 +30,7 @@ int ComNumber(const std::string& device) {
 }  // namespace
 
 std::string HubUsage() {
-  return "Usage: orv-hub --device PATH|COMn [options]\n"
+  return std::string("Usage: orv-hub --device PATH|COMn [options]\n") +
          "       orv-hub --list-ports\n"
          "Communication server for VNA-ORV: owns the serial line to the ECU and exchanges the\n"
          "requests of the program (choose \"Network\" as its port) and of any other client.\n"
@@ -37,9 +41,14 @@ std::string HubUsage() {
          "  --list-ports         print COM1..COM12 with the device behind each (a USB adapter\n"
          "                       seen for the first time gets the lowest free number) and end\n"
          "  --input-timeout MS   the line's input time-out, 10 to 300 ms (default 10)\n"
-         "  --block NAME         the shared block's name (default /TX_SharedBlock)\n"
+         "  --block NAME         the shared block's name (default " +
+         DefaultBlockName() +
+         ")\n"
          "  -v                   log every exchange in hexadecimal on standard error\n"
-         "  --help               show this text\n";
+         "  --help               show this text\n"
+         "\n"
+         "The socket NodHub lies in $XDG_RUNTIME_DIR, else in /tmp/orv-" +
+         std::to_string(::geteuid()) + " (made for the user alone).\n";
 }
 
 std::string ParseHubOptions(const std::vector<std::string>& args, HubOptions& out) {

@@ -14,7 +14,7 @@ struct HubOptions {
   std::string device;                 // a device path, or COMn as the program names ports
   int comPort = 0;                    // n when the device was given as COMn, else 0
   std::uint32_t inputTimeoutMs = 10;  // the program's default input time-out
-  std::string blockName = "/TX_SharedBlock";
+  std::string blockName;              // empty: the user's own block, DefaultBlockName()
 };
 
 // Reads the arguments after the program name. Returns an error text, empty when all is well.

@@ -173,32 +173,21 @@ int Serve(const HubOptions& options) {
   return 0;
 }
 
-// The options' text, with the names this user's hub takes when none is given.
-std::string Usage() {
-  std::string text = HubUsage();
-  const std::string shared = "(default " + std::string(kSharedBlockName) + ")";
-  if (const auto at = text.find(shared); at != std::string::npos)
-    text.replace(at, shared.size(), "(default " + DefaultBlockName() + ")");
-  return text + "\nThe socket NodHub lies in $XDG_RUNTIME_DIR, else in /tmp/orv-" +
-         std::to_string(::geteuid()) + " (made for the user alone).\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   HubOptions options;
   if (const std::string error = ParseHubOptions(args, options); !error.empty()) {
-    std::fprintf(stderr, "orv-hub: %s\n%s", error.c_str(), Usage().c_str());
+    std::fprintf(stderr, "orv-hub: %s\n%s", error.c_str(), HubUsage().c_str());
     return 2;
   }
   if (options.help) {
-    std::printf("%s", Usage().c_str());
+    std::printf("%s", HubUsage().c_str());
     return 0;
   }
   // The user's own block unless --block names one.
-  if (std::find(args.begin(), args.end(), "--block") == args.end())
-    options.blockName = DefaultBlockName();
+  if (options.blockName.empty()) options.blockName = DefaultBlockName();
   QCoreApplication app(argc, argv);
   if (options.listPorts) {
     std::printf("%s", PortListText(SurveyPorts(UserDir())).c_str());
