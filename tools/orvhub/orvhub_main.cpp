@@ -20,6 +20,7 @@
 #include "common/folders.h"
 #include "link/comdevice.h"
 #include "link/comports.h"
+#include "link/portselect.h"
 #include "link/sharedblock.h"
 #include "orvhub/huboptions.h"
 #include "orvhub/hubports.h"
@@ -103,8 +104,13 @@ int Serve(const HubOptions& options) {
   port.SetOutputTimeout(static_cast<std::uint16_t>(options.inputTimeoutMs / 2));
   port.PausePolling();
   if (!port.Connect()) {
-    std::fprintf(stderr, "orv-hub: cannot open %s (%s): missing or in use\n",
-                 options.device.c_str(), device.c_str());
+    if (port.LastConnectError().why == ConnectFailure::Permission) {
+      std::fprintf(stderr, "orv-hub: cannot open %s: %s\n", options.device.c_str(),
+                   PermissionRemedy(port.LastConnectError()).c_str());
+    } else {
+      std::fprintf(stderr, "orv-hub: cannot open %s (%s): missing or in use\n",
+                   options.device.c_str(), device.c_str());
+    }
     return 1;
   }
 
