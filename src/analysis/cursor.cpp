@@ -22,6 +22,23 @@ int ChartCursor::Columns() const {
   return std::max(frame_.plotRight - frame_.plotLeft, 0);
 }
 
+float ChartCursor::SecondsPerPixel() const {
+  // A plot of no columns or a window of no length has no time per pixel: the line then reads
+  // the window's start wherever it stands. The window may have changed since the layout (a
+  // recompute aligns its start, the time selection may leave it changed): the time always
+  // follows the window the columns were computed for.
+  const int columns = Columns();
+  if (columns <= 0) return 0.0f;
+  const float perPixel = (data_.view.TimeEnd - data_.view.TimeStart) / static_cast<float>(columns);
+  return std::isfinite(perPixel) ? perPixel : 0.0f;
+}
+
+int ChartCursor::MaxOffset() const {
+  // The last column of the plot is C - 1: column C lies past the window's end and holds no
+  // value. With the chart at its end of the scroll range that column stands at this offset.
+  return std::max(Columns() - 1 - scrollMax_, 0);
+}
+
 int ChartCursor::RowCount() const {
   return std::clamp(data_.header.ChannelCount, 0, kRecordedChannels);
 }
@@ -39,14 +56,10 @@ void ChartCursor::FormRedraw(const CursorFrame& frame) {
   scroll_.ScrollTo(0);
   lineX_ = frame.plotLeft;
 
-  // A plot of no columns or a window of no length has no time per pixel: the line then reads
-  // the window's start wherever it stands.
-  const int columns = Columns();
-  float perPixel = 0.0f;
-  if (columns > 0)
-    perPixel = (data_.view.TimeEnd - data_.view.TimeStart) / static_cast<float>(columns);
-  secondsPerPixel_ = std::isfinite(perPixel) ? perPixel : 0.0f;
-
+  // A new layout or window: nothing shown before belongs to it, and the line starts afresh.
+  moveStep_ = 0;
+  for (std::string& value : values_)
+    value.clear();
   FormPaint();
 }
 
@@ -90,9 +103,17 @@ void ChartCursor::MoveOnce() {
   scroll_.ScrollTo(savedScroll_);
   offset_ += moveStep_;
   // The line stays in the visible part of the plot.
-  const int maxOffset = frame_.plotRight - scrollMax_ - frame_.plotLeft;
+  const int maxOffset = MaxOffset();
   if (offset_ > maxOffset) offset_ = maxOffset;
   if (offset_ < 0) offset_ = 0;
+  // While the line is dragged the chart holds still: the pointer stays where it is on the
+  // screen, so a scroll would move the column under it again at every mouse event.
+  if (holdScroll_) {
+    previousOffset_ = offset_;
+    savedScroll_ = scroll_.Position();
+    lineX_ = savedScroll_ + offset_ + frame_.plotLeft;
+    return;
+  }
 
   // The chart scrolls by `delta` and the line keeps its column: whatever part of the scroll
   // the range refuses, the line moves instead.
@@ -139,14 +160,18 @@ void ChartCursor::ShowDat() {
 
 bool ChartCursor::ShowOnce() {
   column_ = scroll_.Position() + offset_;
-  double time = static_cast<double>(column_) * secondsPerPixel_ + data_.view.TimeStart;
+  double time = static_cast<double>(column_) * SecondsPerPixel() + data_.view.TimeStart;
   if (!std::isfinite(time)) time = 0.0;
   timeText_ = FormatPicture(time, kTimePicture, separator_);
 
   const TSetClass& set = data_.header.GraphSet;
   const int columns = Columns();
+  // Only the first channel without a value here may move the line on; once it cannot, every
+  // row shows what this column holds, and nothing where it holds no value.
+  bool maySnap = true;
   for (int i = 0; i < RowCount(); ++i) {
     if (set.Select[static_cast<std::size_t>(i)] == 0) continue;
+    std::string& text = values_[static_cast<std::size_t>(i)];
     const std::vector<float>& cells = data_.view.DatMassiv[static_cast<std::size_t>(i)];
     // Only columns of the plot that the recompute filled can be read.
     const int readable =
@@ -155,10 +180,12 @@ bool ChartCursor::ShowOnce() {
         cells[static_cast<std::size_t>(column_)] != kNoValue) {
       const float v = cells[static_cast<std::size_t>(column_)];
       // A value too large for the chart has no number to show.
-      values_[static_cast<std::size_t>(i)] =
-          std::isfinite(v) ? FormatPicture(v, kValuePicture, separator_) : std::string();
+      text = std::isfinite(v) ? FormatPicture(v, kValuePicture, separator_) : std::string();
       continue;
     }
+    text.clear();
+    if (!maySnap) continue;
+    maySnap = false;
     // No sample of this channel here: look for the nearest one in the direction of the move.
     const int dir = moveStep_ >= 0 ? 1 : -1;
     int j = dir > 0 ? std::max(column_ + 1, 0) : std::min(column_ - 1, readable - 1);
@@ -171,7 +198,6 @@ bool ChartCursor::ShowOnce() {
       moveStep_ = j - column_;
       return true;
     }
-    return false;
   }
   return false;
 }
@@ -203,7 +229,9 @@ void ChartCursor::MouseDown(int imageX) {
 void ChartCursor::MouseMove(int imageX) {
   if (!dragMode_) return;
   pointMode_ = true;
+  holdScroll_ = true;
   SetCursor(imageX);
+  holdScroll_ = false;
 }
 
 void ChartCursor::MouseUp() {

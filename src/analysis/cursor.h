@@ -95,7 +95,8 @@ class ChartCursor {
   int CursorColumn() const { return column_; }
   int ScrollMax() const { return scrollMax_; }
   int ViewMiddle() const { return viewMiddle_; }
-  float SecondsPerPixel() const { return secondsPerPixel_; }
+  // (TimeEnd - TimeStart) / columns of the window shown now; 0 where there is none.
+  float SecondsPerPixel() const;
   bool PointMode() const { return pointMode_; }
   bool DragMode() const { return dragMode_; }
   // The line's left edge in chart image pixels (MainCursor's place in the scrolled content).
@@ -118,6 +119,8 @@ class ChartCursor {
   // is to move there.
   bool ShowOnce();
   void ScrollBy(int delta);
+  // The largest CursorOffset: the line stays on the plot's last column and in the visible part.
+  int MaxOffset() const;
 
   const RecordedData& data_;
   CursorScroll& scroll_;
@@ -129,11 +132,11 @@ class ChartCursor {
   int savedScroll_ = 0;
   int moveStep_ = 0;
   int column_ = 0;
-  float secondsPerPixel_ = 0.0f;
   int viewMiddle_ = 0;
   int scrollMax_ = 0;
   bool pointMode_ = false;
   bool dragMode_ = false;
+  bool holdScroll_ = false;  // a drag: the line moves, the chart does not
   int lineX_ = 0;
 
   std::string timeText_;

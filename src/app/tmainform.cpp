@@ -287,7 +287,7 @@ void TMainForm::TimeSetClick() {
   if (!dataLoaded_) return;
   bool confirmed = false;
   {
-    TTimeSet dialog(recorded_, overviewChannel_, this);
+    TTimeSet dialog(recorded_, overviewChannel_, program_.services.boxes, this);
     confirmed = dialog.exec() == QDialog::Accepted;
   }
   // Whatever closed the dialog, the chart follows the window it left.

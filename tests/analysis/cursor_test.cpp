@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/picture.h"
 #include "measure/datalog_fixture.h"
 #include "recorders.h"
 #include "temp_dir.h"
@@ -84,8 +85,8 @@ class CursorWalkTest : public ::testing::TestWithParam<Walk> {};
 
 // The line walks right to the middle, parks there while the chart scrolls, goes on to the
 // right edge at the end of the range, and back the same way; in "On screen width" it simply
-// runs between the plot's edges. At the plot's right end (column C) there is no value: the
-// one shown before stays.
+// runs between the plot's edges. The right end is the plot's last column, C - 1, and the
+// line reads it.
 TEST_P(CursorWalkTest, LineAndChartMoveAsTheButtonsAsk) {
   const Walk& w = GetParam();
   const CursorFrame frame = w.extended ? Extended() : OnScreen();
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{"middle_then_chart_scrolls", true, {{20, 26}}, 500, 20, 520, "5.2", "520.0"},
         Walk{"chart_at_its_end", true, {{20, 76}}, 500, 1020, 1520, "15.2", "1520.0"},
         Walk{"line_on_past_the_end", true, {{20, 77}}, 520, 1020, 1540, "15.4", "1540.0"},
-        Walk{"right_edge", true, {{20, 100}}, 940, 1020, 1960, "19.6", "1940.0"},
+        Walk{"right_edge", true, {{20, 100}}, 939, 1020, 1959, "19.59", "1959.0"},
         // 15 columns short of the end: the chart takes 5, the line the other 15.
         Walk{"end_reached_within_a_step",
              true,
@@ -133,11 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
              1515,
              "15.15",
              "1515.0"},
-        Walk{"back_from_the_edge", true, {{20, 100}, {-20, 22}}, 500, 1020, 1520, "15.2", "1520.0"},
-        Walk{"chart_scrolls_back", true, {{20, 100}, {-20, 30}}, 500, 860, 1360, "13.6", "1360.0"},
+        // From the last column, 1959: back at the middle the chart gives up one column.
+        Walk{
+            "back_from_the_edge", true, {{20, 100}, {-20, 22}}, 500, 1019, 1519, "15.19", "1519.0"},
+        Walk{"chart_scrolls_back", true, {{20, 100}, {-20, 30}}, 500, 859, 1359, "13.59", "1359.0"},
         Walk{"left_edge_again", true, {{20, 100}, {-20, 100}}, 0, 0, 0, "0.0", "0"},
         Walk{"screen_one_right", false, {{1, 1}}, 1, 0, 1, "0.01", "1.0"},
-        Walk{"screen_right_end", false, {{20, 100}}, 938, 0, 938, "9.38", "920.0"},
+        Walk{"screen_right_end", false, {{20, 100}}, 937, 0, 937, "9.37", "937.0"},
         Walk{"screen_back_to_start", false, {{20, 100}, {-20, 100}}, 0, 0, 0, "0.0", "0"},
         // Crossing the middle leftwards moves the full step; nothing scrolls on screen width.
         Walk{"screen_across_the_middle", false, {{1, 510}, {-20, 1}}, 490, 0, 490, "4.9", "490.0"}),
@@ -227,10 +230,12 @@ TEST_F(CursorFileTest, StepsGoFromSampleToSample) {
     EXPECT_EQ(cursor.ValueText(1), ((3 * k) >> 3 & 1) != 0 ? "1.0" : "0");
     previous = column;
   }
-  // No sample further right: the line stays where the step put it, the values stay.
+  // No sample further right: the line stays where the step put it and shows that this
+  // column holds no value.
   cursor.MoveBy(1);
   EXPECT_EQ(cursor.CursorColumn(), previous + 1);
-  EXPECT_EQ(cursor.ValueText(0), "149.0");
+  EXPECT_EQ(cursor.ValueText(0), "");
+  EXPECT_EQ(cursor.ValueText(1), "");
   // Back onto the last sample, then leftwards to the one before it.
   cursor.MoveBy(-1);
   EXPECT_EQ(cursor.CursorColumn(), previous);
@@ -277,8 +282,8 @@ TEST(CursorSnapTest, UnreachableColumnEndsTheSnapping) {
   cursor.FormRedraw(frame);
   cursor.MoveBy(1);
   EXPECT_EQ(stuck.Position(), 0);
-  EXPECT_EQ(cursor.CursorColumn(), 940);
-  EXPECT_EQ(cursor.ValueText(0), "0");
+  EXPECT_EQ(cursor.CursorColumn(), 939);
+  EXPECT_EQ(cursor.ValueText(0), "");
 }
 
 // ---- Recordings with nothing to divide by ----
@@ -414,6 +419,177 @@ TEST(CursorPointTest, StepAfterPointingLeftOfTheMiddleKeepsTheColumn) {
   EXPECT_EQ(cursor.CursorColumn(), 699);
   EXPECT_EQ(cursor.LineX(), kPlotLeft + scroll.Position() + cursor.CursorOffset());
   EXPECT_EQ(cursor.ValueText(0), "699.0");
+}
+
+// ---- The readout belongs to the column under the line ----
+
+// The time shown is column x seconds per pixel + start of the window now shown, and every
+// drawn channel shows the value of that column, or nothing where the column has none.
+void ExpectReadsItsColumn(const ChartCursor& cursor, const RecordedData& data) {
+  const int column = cursor.CursorColumn();
+  const int columns = cursor.Columns();
+  ASSERT_GE(column, 0);
+  if (columns > 0) {
+    ASSERT_LT(column, columns);
+  }
+  const float perPixel =
+      columns > 0 ? (data.view.TimeEnd - data.view.TimeStart) / static_cast<float>(columns) : 0.0f;
+  const double time = static_cast<double>(column) * perPixel + data.view.TimeStart;
+  EXPECT_EQ(cursor.TimeText(), FormatPicture(time, "####0.0#", '.'));
+  for (int i = 0; i < cursor.RowCount(); ++i) {
+    SCOPED_TRACE(i);
+    if (data.header.GraphSet.Select[static_cast<std::size_t>(i)] == 0) continue;
+    const auto& cells = data.view.DatMassiv[static_cast<std::size_t>(i)];
+    const bool has = static_cast<std::size_t>(column) < cells.size() &&
+                     cells[static_cast<std::size_t>(column)] != kNoValue;
+    EXPECT_EQ(cursor.ValueText(i),
+              has ? FormatPicture(cells[static_cast<std::size_t>(column)], "#####0.0#;;0", '.')
+                  : std::string());
+  }
+}
+
+// A new window of the same recording as a recompute would leave it: column j holds
+// `offset` + j, the start aligned to a tick.
+void Recompute(RecordedData& d, int columns, float start, float end, float offset) {
+  d.view.TimeStart = start;
+  d.view.TimeEnd = end;
+  d.view.DatMassiv[0].assign(kMaxPlotColumns, kNoValue);
+  for (int j = 0; j < columns; ++j)
+    d.view.DatMassiv[0][static_cast<std::size_t>(j)] = offset + static_cast<float>(j);
+}
+
+struct Readout {
+  const char* name;
+  bool extended;
+  // Moves the cursor and changes what it reads, as the main window would.
+  void (*act)(ChartCursor& cursor, RecordedData& data, const CursorFrame& frame);
+  int column;  // where the line ends
+};
+
+void PrintTo(const Readout& r, std::ostream* os) {
+  *os << r.name;
+}
+
+int ColumnsOf(const CursorFrame& f) {
+  return f.plotRight - f.plotLeft;
+}
+
+class CursorReadoutTest : public ::testing::TestWithParam<Readout> {};
+
+TEST_P(CursorReadoutTest, TimeAndValuesAreThoseOfTheColumnUnderTheLine) {
+  const Readout& r = GetParam();
+  const CursorFrame frame = r.extended ? Extended() : OnScreen();
+  RecordedData data = EveryColumn(frame);
+  FakeScroll scroll(ScrollRange(frame));
+  ChartCursor cursor(data, scroll);
+  cursor.FormRedraw(frame);
+  r.act(cursor, data, frame);
+  EXPECT_EQ(cursor.CursorColumn(), r.column);
+  EXPECT_EQ(cursor.LineX(), frame.plotLeft + scroll.Position() + cursor.CursorOffset());
+  ExpectReadsItsColumn(cursor, data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, CursorReadoutTest,
+    ::testing::Values(
+        Readout{"right_end_extended", true,
+                [](ChartCursor& c, RecordedData&, const CursorFrame&) {
+                  for (int i = 0; i < 120; ++i)
+                    c.MoveBy(20);
+                },
+                1959},
+        Readout{"right_end_on_screen", false,
+                [](ChartCursor& c, RecordedData&, const CursorFrame&) {
+                  for (int i = 0; i < 60; ++i)
+                    c.MoveBy(20);
+                  c.MoveBy(1);
+                },
+                937},
+        // The time selection closed by its close box: a new window under a line that stays.
+        Readout{"window_changed_line_stays", false,
+                [](ChartCursor& c, RecordedData& d, const CursorFrame& f) {
+                  c.MoveBy(300);
+                  Recompute(d, ColumnsOf(f), 80.0f, 100.0f, 5000.0f);
+                  c.FormPaint();
+                },
+                300},
+        // A window shift: the shifted window is laid out before and after its recompute.
+        Readout{"window_shift", true,
+                [](ChartCursor& c, RecordedData& d, const CursorFrame& f) {
+                  c.MoveBy(-1);
+                  c.MoveBy(700);
+                  d.header.Duration = 100.0f;
+                  ShiftTimeWindow(d.view, d.header.Duration, true);
+                  c.FormRedraw(f);
+                  Recompute(d, ColumnsOf(f), 19.5f, 39.2f, 3000.0f);
+                  c.FormPaint();
+                  c.FormRedraw(f);
+                },
+                0},
+        // Another recording whose first column holds no sample.
+        Readout{"another_recording", true,
+                [](ChartCursor& c, RecordedData& d, const CursorFrame& f) {
+                  c.MoveBy(400);
+                  Recompute(d, ColumnsOf(f), 0.0f, 50.0f, 7.0f);
+                  d.view.DatMassiv[0][0] = kNoValue;
+                  c.FormPaint();
+                  c.FormRedraw(f);
+                },
+                1},
+        // An empty recording: no column holds a value, nothing of the previous one is shown.
+        Readout{"empty_recording", true,
+                [](ChartCursor& c, RecordedData& d, const CursorFrame& f) {
+                  c.MoveBy(400);
+                  d.view.DatMassiv[0].assign(kMaxPlotColumns, kNoValue);
+                  d.view.TimeStart = 0.0f;
+                  d.view.TimeEnd = 0.0f;
+                  c.FormPaint();
+                  c.FormRedraw(f);
+                },
+                0},
+        // Two drawn channels, the second without samples: the first still reads its column.
+        Readout{"second_channel_without_samples", false,
+                [](ChartCursor& c, RecordedData& d, const CursorFrame&) {
+                  d.header.ChannelCount = 2;
+                  d.header.GraphSet.Select[1] = 1;
+                  d.view.DatMassiv[1].assign(kMaxPlotColumns, kNoValue);
+                  c.FormPaint();
+                  c.MoveBy(250);
+                },
+                250}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Dragging the line of a scrolled extended chart: the line follows the pointer pixel for
+// pixel and the chart stands still under it, event after event.
+TEST(CursorDragTest, LineFollowsThePointerInAScrolledChart) {
+  const CursorFrame frame = Extended();
+  const RecordedData data = EveryColumn(frame);
+  FakeScroll scroll(ScrollRange(frame));
+  ChartCursor cursor(data, scroll);
+  cursor.FormRedraw(frame);
+  for (int i = 0; i < 40; ++i)
+    cursor.MoveBy(20);
+  ASSERT_EQ(scroll.Position(), 300);
+  ASSERT_EQ(cursor.CursorOffset(), 500);
+  const int start = cursor.LineX();
+
+  cursor.MouseDown(start + 1);
+  ASSERT_TRUE(cursor.DragMode());
+  for (int dx = 1; dx <= 72; ++dx) {
+    // The pointer's image x: its place on the screen plus the scroll position now.
+    cursor.MouseMove(start + dx);
+    EXPECT_EQ(scroll.Position(), 300);
+    EXPECT_EQ(cursor.LineX(), start + dx);
+  }
+  cursor.MouseUp();
+  EXPECT_EQ(cursor.CursorColumn(), 800 + 72);
+  ExpectReadsItsColumn(cursor, data);
+  // Dragged beyond the visible part, the line stops at its right edge.
+  cursor.MouseDown(cursor.LineX());
+  cursor.MouseMove(scroll.Position() + kClient + 200);
+  EXPECT_EQ(scroll.Position(), 300);
+  EXPECT_EQ(cursor.CursorOffset(), 939);
+  ExpectReadsItsColumn(cursor, data);
 }
 
 // ---- Window shift ----

@@ -55,14 +55,16 @@ class MainFormCursorTest : public test::ProgramFixture {
     return form;
   }
 
-  static QFrame* Line(TMainForm& form) { return Find<QFrame>(&form, "MainCursor"); }
+  static QFrame* Line(const TMainForm& form) {
+    return Find<QFrame>(const_cast<TMainForm*>(&form), "MainCursor");
+  }
   static int Scroll(TMainForm& form) {
     return Find<QScrollArea>(&form, "ScrollBox1")->horizontalScrollBar()->value();
   }
-  static QString Time(TMainForm& form) {
+  static QString Time(const TMainForm& form) {
     return Find<QLineEdit>(form.CursorWindow(), "TimeEdit")->text();
   }
-  static QString Value(TMainForm& form) {
+  static QString Value(const TMainForm& form) {
     return Find<QLineEdit>(form.CursorWindow(), "MaskEdit1")->text();
   }
   // What the chart draws for channel 0 in `column`.
@@ -77,6 +79,45 @@ class MainFormCursorTest : public test::ProgramFixture {
     QKeyEvent event(QEvent::KeyPress, key, mods);
     QCoreApplication::sendEvent(Find<QWidget>(&form, "ScrollBox1"), &event);
     return event.isAccepted();
+  }
+  // Writes a recording of `samples` samples 50 ms apart, engine speed `base` + i / 2 at sample
+  // i, and opens it.
+  void OpenAnother(TMainForm& form, const char* name, int samples, int base) {
+    test::DatFixture f;
+    f.sampleCount = samples;
+    f.durationMs = static_cast<std::uint32_t>(samples) * 50;
+    f.samples.clear();
+    for (int i = 0; i < samples; ++i) {
+      f.samples.push_back(static_cast<std::uint16_t>(2 * base + 2 * i));
+      f.samples.push_back(static_cast<std::uint16_t>(i % 70));
+    }
+    f.graphSet.Select = {1, 1};
+    f.graphSet.Axis = {1, 0};
+    const auto path = workDir.path() / name;
+    std::ofstream out(path, std::ios::binary);
+    const auto bytes = f.Build();
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    dialogs.openAnswers = {path};
+    form.FileOpenMenuClick();
+  }
+  // The cursor window shows the time of the column under the line, column x seconds per pixel
+  // + the window's start, and what the chart draws in that column, nothing where it draws
+  // nothing.
+  static void ExpectReadsItsColumn(const TMainForm& form) {
+    const int column = Line(form)->x() - form.chart().PlotLeft;
+    const int columns = form.chart().PlotRight - form.chart().PlotLeft;
+    ASSERT_GE(column, 0);
+    ASSERT_LT(column, columns);
+    const RecordedView& v = form.recorded().view;
+    const float perPixel = (v.TimeEnd - v.TimeStart) / static_cast<float>(columns);
+    const double time = static_cast<double>(column) * perPixel + v.TimeStart;
+    EXPECT_EQ(Time(form), QString::fromStdString(FormatPicture(time, "####0.0#")));
+    const auto& cells = v.DatMassiv[0];
+    const bool drawn = static_cast<std::size_t>(column) < cells.size() &&
+                       cells[static_cast<std::size_t>(column)] != kNoValue;
+    EXPECT_EQ(Value(form), drawn ? Drawn(form, column) : QString());
   }
   static void Mouse(TMainForm& form, QEvent::Type type, int x) {
     QWidget* image = Find<QWidget>(&form, "Image1");
@@ -203,11 +244,11 @@ TEST_F(MainFormCursorTest, ResizeAndGraphTypeBringTheLineBackToTheLeftEdge) {
   EXPECT_EQ(Time(*form), "0.0");
 
   form->GraphType2MenuClick();
-  // The plot fits the window: the line walks to its right end without scrolling.
+  // The plot fits the window: the line walks to its last column without scrolling.
   for (int i = 0; i < 100; ++i)
     Click(*form, "MCursBtnR20");
   EXPECT_EQ(Scroll(*form), 0);
-  EXPECT_EQ(Line(*form)->x(), form->chart().PlotRight);
+  EXPECT_EQ(Line(*form)->x(), form->chart().PlotRight - 1);
 }
 
 TEST_F(MainFormCursorTest, TimeSelectionNarrowsTheWindowAndTheCursorFollowsAfterOk) {
@@ -235,6 +276,79 @@ TEST_F(MainFormCursorTest, TimeSelectionNarrowsTheWindowAndTheCursorFollowsAfter
     EXPECT_EQ(Line(*form)->x() == form->chart().PlotLeft, c.cursorReset) << c.button;
     EXPECT_EQ(Value(*form), Drawn(*form, Line(*form)->x() - form->chart().PlotLeft)) << c.button;
   }
+}
+
+// After each of these moves the window reads the column under the line.
+TEST_F(MainFormCursorTest, TheReadoutIsThatOfTheColumnUnderTheLine) {
+  auto form = OpenWithRecording();
+  form->CursorClickMenu();
+  const int left = form->chart().PlotLeft;
+  {
+    SCOPED_TRACE("time selection left by its close box");
+    Click(*form, "MCursBtnR20");
+    QTimer::singleShot(0, form.get(), [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      Find<QLineEdit>(dialog, "Edit1")->setText("37.3");
+      dialog->close();
+    });
+    Find<QAction>(form.get(), "GraphSetTimeMenu")->trigger();
+    EXPECT_NE(form->recorded().view.TimeStart, 0.0f);
+    EXPECT_EQ(Line(*form)->x(), left + 20);  // the line stays where it was
+    ExpectReadsItsColumn(*form);
+  }
+  {
+    SCOPED_TRACE("window shift");
+    Click(*form, "MCursBtnR20");
+    Click(*form, "MCursorWinL");
+    ExpectReadsItsColumn(*form);
+    Click(*form, "MCursBtnR20");
+    Click(*form, "MCursorWinR");
+    ExpectReadsItsColumn(*form);
+  }
+  {
+    SCOPED_TRACE("right end of the plot");
+    for (int i = 0; i < 200; ++i)
+      Click(*form, "MCursBtnR20");
+    EXPECT_EQ(Line(*form)->x(), form->chart().PlotRight - 1);
+    ExpectReadsItsColumn(*form);
+  }
+  {
+    SCOPED_TRACE("another recording");
+    OpenAnother(*form, "other.dat", 3000, 5000);
+    EXPECT_EQ(Line(*form)->x(), form->chart().PlotLeft);
+    ExpectReadsItsColumn(*form);
+  }
+  {
+    SCOPED_TRACE("an empty recording");
+    for (int i = 0; i < 5; ++i)
+      Click(*form, "MCursBtnR20");
+    OpenAnother(*form, "empty.dat", 0, 0);
+    ASSERT_TRUE(form->DataLoaded());
+    EXPECT_EQ(Time(*form), "0.0");
+    EXPECT_EQ(Value(*form), "");
+  }
+}
+
+// In a scrolled extended chart the dragged line stays under the pointer, move after move.
+TEST_F(MainFormCursorTest, TheDraggedLineFollowsThePointerInAScrolledChart) {
+  auto form = OpenWithRecording();
+  form->CursorClickMenu();
+  for (int i = 0; i < 40; ++i)
+    Click(*form, "MCursBtnR20");
+  const int scroll = Scroll(*form);
+  ASSERT_GT(scroll, 0);
+  // The pointer's place in the visible part; the image x adds the scroll position of the
+  // moment, as the mouse events have it.
+  const int start = Line(*form)->x() - scroll;
+  Mouse(*form, QEvent::MouseButtonPress, start + Scroll(*form) + 1);
+  for (int dx = 8; dx <= 72; dx += 8) {
+    Mouse(*form, QEvent::MouseMove, start + dx + Scroll(*form));
+    EXPECT_EQ(Scroll(*form), scroll);
+    EXPECT_EQ(Line(*form)->x() - Scroll(*form), start + dx);
+  }
+  Mouse(*form, QEvent::MouseButtonRelease, start + 72 + Scroll(*form));
+  ExpectReadsItsColumn(*form);
 }
 
 }  // namespace
