@@ -1,6 +1,7 @@
 #include "analysis/ttimeset.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -77,10 +78,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, int left) {
 
 }  // namespace
 
-TTimeSet::TTimeSet(RecordedData& data, int& rememberedChannel, QWidget* parent)
+TTimeSet::TTimeSet(RecordedData& data, int& rememberedChannel, MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent),
       data_(data),
       remembered_(rememberedChannel),
+      boxes_(boxes),
       selection_(data.view, data.header.Duration),
       separator_(LocaleDecimalSeparator()) {
   setObjectName("TimeSet");
@@ -89,8 +91,11 @@ TTimeSet::TTimeSet(RecordedData& data, int& rememberedChannel, QWidget* parent)
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kDialogWidth, kDialogHeight);
   BuildLayout();
-  connect(edit1_, &QLineEdit::textChanged, this, &TTimeSet::ChangeDatStart);
-  connect(edit2_, &QLineEdit::textChanged, this, &TTimeSet::ChangeDatStop);
+  // Enter and leaving the field both finish the editing.
+  connect(edit1_, &QLineEdit::editingFinished, this, &TTimeSet::ChangeDatStart);
+  connect(edit2_, &QLineEdit::editingFinished, this, &TTimeSet::ChangeDatStop);
+  connect(edit1_, &QLineEdit::textEdited, this, [this] { refusedStart_.reset(); });
+  connect(edit2_, &QLineEdit::textEdited, this, [this] { refusedEnd_.reset(); });
   connect(scrollBar1_, &QScrollBar::valueChanged, this, &TTimeSet::TrackMovL);
   connect(scrollBar2_, &QScrollBar::valueChanged, this, &TTimeSet::TrackMovR);
   connect(radioItems_, &QButtonGroup::idClicked, this, &TTimeSet::ChanSelect);
@@ -173,13 +178,36 @@ void TTimeSet::FormCreate() {
 }
 
 void TTimeSet::ChangeDatStart() {
-  if (selection_.EditStart(edit1_->text().toStdString(), separator_)) ShowStartText();
-  ShowMarkers();
+  CheckField(edit1_, true);
 }
 
 void TTimeSet::ChangeDatStop() {
-  if (selection_.EditEnd(edit2_->text().toStdString(), separator_)) ShowEndText();
+  CheckField(edit2_, false);
+}
+
+bool TTimeSet::CheckField(QLineEdit* edit, bool start) {
+  const QString text = edit->text();
+  const std::string typed = text.toStdString();
+  std::optional<QString>& refused = start ? refusedStart_ : refusedEnd_;
+  if (!ParseSeconds(typed, separator_)) {
+    // The window stays as it was; the field keeps the text so that it can be corrected.
+    if (refused != text) {
+      refused = text;
+      boxes_.Show(MsgFormat(msgTsNotANumber, {typed}), Msg(msgAppTitle), MsgStyle::Error);
+    }
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+  }
+  refused.reset();
+  if (start ? selection_.EditStart(typed, separator_) : selection_.EditEnd(typed, separator_)) {
+    if (start)
+      ShowStartText();
+    else
+      ShowEndText();
+  }
   ShowMarkers();
+  return true;
 }
 
 void TTimeSet::TrackMovL() {
@@ -211,6 +239,14 @@ void TTimeSet::ChanSelect(int item) {
 }
 
 void TTimeSet::OKClick() {
+  // The start first: an end typed together with it is then kept within the new start.
+  const bool ok = CheckField(edit1_, true) && CheckField(edit2_, false);
+  if (!ok) {
+    // Pressing OK again says it again.
+    refusedStart_.reset();
+    refusedEnd_.reset();
+    return;
+  }
   accept();
 }
 
@@ -224,7 +260,20 @@ void TTimeSet::keyPressEvent(QKeyEvent* event) {
     CancelClick();
     return;
   }
+  // Enter reaches the dialog after the field it was typed in has checked its text: it is OK.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    OKClick();
+    return;
+  }
   QDialog::keyPressEvent(event);
+}
+
+void TTimeSet::closeEvent(QCloseEvent* event) {
+  // Nothing is said here: a text that is no number leaves its time as it was.
+  if (ParseSeconds(edit1_->text().toStdString(), separator_)) CheckField(edit1_, true);
+  if (ParseSeconds(edit2_->text().toStdString(), separator_)) CheckField(edit2_, false);
+  QDialog::closeEvent(event);
 }
 
 // ---- Showing the model ----

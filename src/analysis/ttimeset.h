@@ -4,12 +4,16 @@
 // and ReadOverview; this window shows their state on the controls and passes the edits on.
 
 #include <QDialog>
+#include <QString>
+#include <optional>
 #include <vector>
 
 #include "analysis/recordeddata.h"
 #include "analysis/timeselection.h"
+#include "base/services.h"
 
 class QButtonGroup;
+class QCloseEvent;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -26,10 +30,13 @@ class TTimeSet : public QDialog {
   Q_OBJECT
  public:
   // Edits data.view.TimeStart and TimeEnd of the opened recording. `rememberedChannel` is the
-  // overview channel chosen last, kept by the caller for the whole program run.
-  TTimeSet(RecordedData& data, int& rememberedChannel, QWidget* parent = nullptr);
+  // overview channel chosen last, kept by the caller for the whole program run. A typed time
+  // that is no number is said through `boxes`.
+  TTimeSet(RecordedData& data, int& rememberedChannel, MessageBoxes& boxes,
+           QWidget* parent = nullptr);
 
-  // Handlers.
+  // Handlers. A field's text is checked when it is left, on Enter and on OK, never while it
+  // is typed: a partly typed end may well lie below the start.
   void FormCreate();
   void ChangeDatStart();
   void ChangeDatStop();
@@ -40,8 +47,10 @@ class TTimeSet : public QDialog {
   void CancelClick();
 
  protected:
-  // Esc is the Cancel button; the close box keeps the times.
+  // Esc is the Cancel button; Enter is OK.
   void keyPressEvent(QKeyEvent* event) override;
+  // The close box keeps the times, and a number still being typed in a field with them.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildLayout();
@@ -50,9 +59,16 @@ class TTimeSet : public QDialog {
   void ShowMarkers();
   void ShowStartText();
   void ShowEndText();
+  // Checks a field's text and applies it; false, after saying so, when it is no number. The
+  // same refused text is said once until it is edited or OK is pressed again.
+  bool CheckField(QLineEdit* edit, bool start);
 
   RecordedData& data_;
   int& remembered_;
+  MessageBoxes& boxes_;
+  // The text last refused in each field and said, none while there is none.
+  std::optional<QString> refusedStart_;
+  std::optional<QString> refusedEnd_;
   TimeSelection selection_;
   char separator_;
   std::vector<int> listChannels_;  // the channel of each list item

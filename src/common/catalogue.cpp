@@ -296,6 +296,7 @@ constexpr Entry kEntries[] = {
     {msgFcNoPermission, "Existing, but no permission to open."},
     {msgPortDevice, "%s (%s)"},
     {msgPortNoDevice, "No device."},
+    {msgTsNotANumber, "'%s' is not a valid floating point value"},
 };
 
 constexpr bool RowsFollowKeys() {

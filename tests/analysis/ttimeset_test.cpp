@@ -67,7 +67,12 @@ class TimeSetTest : public ::testing::Test {
     ASSERT_TRUE(OpenRecording(path, data, boxes));
   }
 
-  std::unique_ptr<TTimeSet> Dialog() { return std::make_unique<TTimeSet>(data, remembered); }
+  std::unique_ptr<TTimeSet> Dialog() { return std::make_unique<TTimeSet>(data, remembered, boxes); }
+  // A text put into a field and the field left.
+  static void Enter(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    emit edit->editingFinished();
+  }
 
   static QList<QRadioButton*> Items(TTimeSet& form) {
     return Find<QGroupBox>(&form, "RadioGroup1")->findChildren<QRadioButton*>();
@@ -151,21 +156,21 @@ TEST_F(TimeSetTest, FieldsAndScrollBarsSetTheChartWindow) {
   EXPECT_EQ(edit1->text(), "150.0");
   EXPECT_EQ(lineL->x(), 136);
 
-  edit2->setText("100");  // below the start
+  Enter(edit2, "100");  // below the start
   EXPECT_EQ(data.view.TimeEnd, 150.0f);
   EXPECT_EQ(edit2->text(), "150.0");
   EXPECT_EQ(bar2->value(), 25);
   EXPECT_EQ(lineR->x(), 136);
 
-  edit2->setText("333.337");  // kept as typed
+  Enter(edit2, "333.337");  // kept as typed
   EXPECT_EQ(edit2->text(), "333.337");
   EXPECT_EQ(data.view.TimeEnd, 333.337f);
   EXPECT_EQ(bar2->value(), 55);
 
-  edit1->setText("abc");
+  Enter(edit1, "abc");
   EXPECT_EQ(data.view.TimeStart, 150.0f);
   EXPECT_EQ(edit1->text(), "abc");
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(boxes.boxes.size(), 1u);
 
   bar2->setValue(10);  // left of the left marker: the end stays on the start
   EXPECT_EQ(data.view.TimeEnd, 150.0f);
@@ -208,7 +213,7 @@ TEST_F(TimeSetTest, OkKeepsCancelRestoresTheCloseBoxKeeps) {
     auto form = Dialog();
     form->show();
     Find<QScrollBar>(form.get(), "ScrollBar1")->setValue(40);
-    Find<QLineEdit>(form.get(), "Edit2")->setText("300,5");  // no number here: kept 500
+    // Typed and not yet left: OK and the close box take it, Cancel and Esc do not.
     Find<QLineEdit>(form.get(), "Edit2")->setText("300.5");
     way.leave(*form);
     EXPECT_FALSE(form->isVisible());
@@ -252,7 +257,7 @@ TEST_F(TimeSetTest, FieldsUseTheLocalesDecimalSeparator) {
   auto form = Dialog();
   auto* edit1 = Find<QLineEdit>(form.get(), "Edit1");
   EXPECT_EQ(Find<QLineEdit>(form.get(), "Edit2")->text(), "600,0");
-  edit1->setText("12,5");
+  Enter(edit1, "12,5");
   EXPECT_EQ(data.view.TimeStart, 12.5f);
   Find<QScrollBar>(form.get(), "ScrollBar1")->setValue(3);
   EXPECT_EQ(edit1->text(), "18,0");
@@ -269,6 +274,93 @@ TEST_F(TimeSetTest, ARecordingWithoutSamplesOpensAnEmptyOverview) {
   EXPECT_EQ(data.view.TimeEnd, 0.0f);
   EXPECT_EQ(Find<QFrame>(form.get(), "TimeLineR")->x(), 11);
   EXPECT_EQ(RedPixels(*form), 0);
+}
+
+// Typed times, key by key, with the start at 20 s of 600 s: nothing is checked while typing
+// (a first "4" of "45" lies below the start), the text counts when the field is left, on Enter
+// and on OK; a text that is no number is said once and changes nothing.
+TEST_F(TimeSetTest, TypedTimesCountWhenTheFieldIsLeft) {
+  enum Finish { kTab, kEnter, kOk };
+  struct Typed {
+    const char* what;
+    const char* field;
+    const char* keys;
+    Finish finish;
+    float start, end;
+    const char* error;  // the box's text, or none
+    bool closed;
+  };
+  const Typed cases[] = {
+      {"end with a prefix below the start, Tab", "Edit2", "45", kTab, 20, 45, nullptr, false},
+      {"end with a prefix below the start, Enter", "Edit2", "45", kEnter, 20, 45, nullptr, true},
+      {"end with a prefix below the start, OK", "Edit2", "45", kOk, 20, 45, nullptr, true},
+      {"end with decimals", "Edit2", "123.75", kTab, 20, 123.75f, nullptr, false},
+      {"end below the start goes to the start", "Edit2", "10", kTab, 20, 20, nullptr, false},
+      {"end beyond the recording", "Edit2", "700", kTab, 20, 600, nullptr, false},
+      {"start beyond the end", "Edit1", "650", kTab, 600, 600, nullptr, false},
+      {"start", "Edit1", "5.5", kEnter, 5.5f, 600, nullptr, true},
+      {"letters, Tab", "Edit1", "abc", kTab, 20, 600, "'abc' is not a valid floating point value",
+       false},
+      {"letters, Enter", "Edit2", "4x5", kEnter, 20, 600,
+       "'4x5' is not a valid floating point value", false},
+      {"other decimal separator, OK", "Edit2", "45,5", kOk, 20, 600,
+       "'45,5' is not a valid floating point value", false},
+      {"empty, OK", "Edit2", "", kOk, 20, 600, "'' is not a valid floating point value", false},
+  };
+  for (const Typed& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.boxes.clear();
+    data.view.TimeStart = 20.0f;
+    data.view.TimeEnd = 600.0f;
+    auto form = Dialog();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* edit = Find<QLineEdit>(form.get(), c.field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, c.keys);
+    // Typing alone changes nothing.
+    EXPECT_EQ(data.view.TimeStart, 20.0f);
+    EXPECT_EQ(data.view.TimeEnd, 600.0f);
+    EXPECT_TRUE(boxes.boxes.empty());
+    if (c.finish == kTab)
+      QTest::keyClick(edit, Qt::Key_Tab);
+    else if (c.finish == kEnter)
+      QTest::keyClick(edit, Qt::Key_Return);
+    else
+      QTest::mouseClick(Find<QPushButton>(form.get(), "BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(data.view.TimeStart, c.start);
+    EXPECT_EQ(data.view.TimeEnd, c.end);
+    EXPECT_EQ(!form->isVisible(), c.closed);
+    if (c.error) {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(boxes.boxes[0].body, c.error);
+      EXPECT_EQ(boxes.boxes[0].style, MsgStyle::Error);
+      // The text stays to be corrected.
+      EXPECT_EQ(edit->text(), QString::fromUtf8(c.keys));
+    } else {
+      EXPECT_TRUE(boxes.boxes.empty());
+    }
+  }
+}
+
+// A text refused and still there: each OK says it again and keeps the dialog open.
+TEST_F(TimeSetTest, OkWithATextThatIsNoNumberSaysItEachTime) {
+  auto form = Dialog();
+  form->show();
+  auto* ok = Find<QPushButton>(form.get(), "BitBtn1");
+  Find<QLineEdit>(form.get(), "Edit1")->setText("1..2");
+  ok->click();
+  ok->click();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(data.view.TimeStart, 0.0f);
+  Find<QLineEdit>(form.get(), "Edit1")->setText("1.2");
+  ok->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(data.view.TimeStart, 1.2f);
 }
 
 }  // namespace
