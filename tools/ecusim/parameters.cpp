@@ -49,17 +49,17 @@ const Parameter kTable[] = {
    [](S s) { return s.actuatorCurrent; }},  // 1/256 A
   {0xF41C, "SOI",    "Start of injection",               "deg",   "deg",      1000,  0, kWord, true,  4,
    [](S s) { return s.injectionTiming; }},  // 1/16 degree crank angle before TDC
-  {0xF420, "TCOOL",  "Coolant temperature",              "C",     "F",        1800, 32, kWord, true,  4,
+  {0xF420, "TCOOL",  "Coolant temperature",              "\xB0" "C", "\xB0" "F",     1800, 32, kWord, true,  4,
    [](S s) { return s.coolantTemp; }},  // 1/16 degree, +-2047
-  {0xF422, "TOIL",   "Oil temperature",                  "C",     "F",        1800, 32, kWord, true,  4,
+  {0xF422, "TOIL",   "Oil temperature",                  "\xB0" "C", "\xB0" "F",     1800, 32, kWord, true,  4,
    [](S s) { return s.oilTemp; }},  // 1/16 degree
-  {0xF424, "TFUEL",  "Fuel temperature",                 "C",     "F",        1800, 32, kWord, true,  4,
+  {0xF424, "TFUEL",  "Fuel temperature",                 "\xB0" "C", "\xB0" "F",     1800, 32, kWord, true,  4,
    [](S s) { return s.fuelTemp; }},  // 1/16 degree
-  {0xF426, "TAIR",   "Charge air temperature",           "C",     "F",        1800, 32, kWord, true,  4,
+  {0xF426, "TAIR",   "Charge air temperature",           "\xB0" "C", "\xB0" "F",     1800, 32, kWord, true,  4,
    [](S s) { return s.chargeAirTemp; }},  // 1/16 degree
-  {0xF428, "TECU",   "ECU temperature",                  "C",     "F",        1800, 32, kWord, true,  4,
+  {0xF428, "TECU",   "ECU temperature",                  "\xB0" "C", "\xB0" "F",     1800, 32, kWord, true,  4,
    [](S s) { return s.ecuTemp; }},  // 1/16 degree
-  {0xF42A, "TEXH",   "Exhaust gas temperature",          "C",     "F",        1800, 32, kWord, true,  4,
+  {0xF42A, "TEXH",   "Exhaust gas temperature",          "\xB0" "C", "\xB0" "F",     1800, 32, kWord, true,  4,
    [](S s) { return s.exhaustTemp; }},  // 1/16 degree
   {0xF430, "POIL",   "Oil pressure",                     "bar",   "psi",     14504,  0, kWord, false, 8,
    [](S s) { return s.oilPressure; }},  // 1/256 bar

@@ -22,7 +22,7 @@ struct Parameter {
   std::uint16_t address;
   const char* label;  // short designation, the first column of the live list
   const char* name;
-  const char* metricUnit;
+  const char* metricUnit;  // Windows-1252, as the list files hold it ("\xB0" "C")
   const char* americanUnit;
   std::uint32_t factor;  // metric to American, in thousandths
   std::uint32_t offset;  // added after the factor
