@@ -1,6 +1,7 @@
 #include "analysis/tmovecursor.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "common/catalogue.h"
+#include "lists/paramlist.h"
 #include "ui/qpaintercanvas_qt.h"
 #include "ui/services_qt.h"
 
@@ -23,6 +25,9 @@ namespace orv {
 namespace {
 
 constexpr int kWindowWidth = 214;
+// The window grows for long names up to this width; beyond it a name loses its middle.
+constexpr int kMaxWindowWidth = 420;
+constexpr int kNameLeft = 112;
 constexpr int kButtonTop = 50;
 constexpr int kButtonSize = 26;
 constexpr int kBevelTop = 82;
@@ -157,7 +162,7 @@ void TMoveCursor::BuildLayout() {
     r.value->setGeometry(28, y, 78, kCursorSwatchHeight);
     r.name = new QLabel(this);
     r.name->setObjectName(Numbered("Label", i + 3));
-    r.name->setGeometry(112, y + 2, kWindowWidth - 120, 17);
+    r.name->setGeometry(kNameLeft, y + 2, kWindowWidth - kNameLeft - 8, 17);
   }
 
   // Key preview: the arrow keys move the cursor whichever control has the focus.
@@ -210,7 +215,7 @@ void TMoveCursor::FormRedraw() {
   cursor_->FormRedraw(Frame());
   const CursorPanelSize size = CursorPanel(cursor_->RowCount(), kBevelTop);
   bevel_->resize(bevel_->width(), size.bevelHeight);
-  setFixedSize(kWindowWidth, size.windowHeight);
+  setFixedSize(width(), size.windowHeight);
   ShowState();
 }
 
@@ -219,9 +224,33 @@ void TMoveCursor::FormPaint() {
   ShowState();
 }
 
+QString TMoveCursor::NameText(int row) const {
+  const CursorRow& m = cursor_->Rows()[static_cast<std::size_t>(row)];
+  if (m.name.empty()) return {};
+  const std::string& unit =
+      UnitText(data_.header.Channels[static_cast<std::size_t>(row)], program_.settings.units);
+  QString text = FromAnsi(m.name);
+  if (!unit.empty()) text += QStringLiteral(" [") + FromAnsi(unit) + QLatin1Char(']');
+  return text;
+}
+
 void TMoveCursor::ShowState() {
   timeEdit_->setText(ToQ(cursor_->TimeText()));
   const auto& rows = cursor_->Rows();
+  // The whole name and its unit: the window widens for the longest, up to a limit.
+  std::array<QString, kRecordedChannels> names;
+  int widest = 0;
+  for (int i = 0; i < kRecordedChannels; ++i) {
+    names[static_cast<std::size_t>(i)] = NameText(i);
+    const QFontMetrics metrics(rows_[static_cast<std::size_t>(i)].name->font());
+    widest = std::max(widest, metrics.horizontalAdvance(names[static_cast<std::size_t>(i)]));
+  }
+  const int windowWidth = std::clamp(kNameLeft + widest + 12, kWindowWidth, kMaxWindowWidth);
+  const int nameWidth = windowWidth - kNameLeft - 8;
+  if (windowWidth != width()) {
+    setFixedSize(windowWidth, height());
+    bevel_->resize(windowWidth - 8, bevel_->height());
+  }
   for (int i = 0; i < kRecordedChannels; ++i) {
     const CursorRow& m = rows[static_cast<std::size_t>(i)];
     Row& r = rows_[static_cast<std::size_t>(i)];
@@ -232,7 +261,10 @@ void TMoveCursor::ShowState() {
     QPalette pal = r.shape->palette();
     pal.setColor(QPalette::Window, ToQColor(m.color));
     r.shape->setPalette(pal);
-    r.name->setText(FromAnsi(m.name));
+    const QString& name = names[static_cast<std::size_t>(i)];
+    r.name->resize(nameWidth, r.name->height());
+    r.name->setText(QFontMetrics(r.name->font()).elidedText(name, Qt::ElideMiddle, nameWidth));
+    r.name->setToolTip(name);
     r.value->setText(ToQ(cursor_->ValueText(i)));
   }
   putCursor_->setChecked(cursor_->PointMode());

@@ -84,6 +84,8 @@ class TMoveCursor : public QWidget {
   void SetCaptions();
   // The model's state onto the controls and the line.
   void ShowState();
+  // Row `row`'s name with its unit, "Engine speed [rpm]"; empty for a channel not drawn.
+  QString NameText(int row) const;
   CursorFrame Frame() const;
   void SetImagePointer(Qt::CursorShape shape);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 
 #include "app/gui_fixture.h"
+#include "lists/paramlist.h"
 
 namespace orv {
 namespace {
@@ -131,6 +133,53 @@ TEST_F(MoveCursorTest, ClosingHidesTheLineAndSaysSo) {
   window->close();
   EXPECT_EQ(closed.count(), 1);
   EXPECT_FALSE(line->isVisible());
+}
+
+// A name is shown whole with its unit, the window widening for it; only a name too long for
+// the widest window loses its middle, and its tooltip still holds it all.
+TEST_F(MoveCursorTest, NamesAreShownWholeWithTheirUnits) {
+  struct Case {
+    const char* name;
+    const char* metric;
+    const char* american;
+    int units;
+    const char* shown;  // nullptr: elided
+  };
+  const Case cases[] = {
+      {"Engine speed", "rpm", "rpm", kUnitsMetric, "Engine speed [rpm]"},
+      {"Accelerator pedal position", "%", "%", kUnitsMetric, "Accelerator pedal position [%]"},
+      {"Coolant temperature",
+       "\xB0"
+       "C",
+       "\xB0"
+       "F",
+       kUnitsAmerican, "Coolant temperature [\u00B0F]"},
+      {"Counter", "", "", kUnitsMetric, "Counter"},
+      {"A channel name far longer than any cursor window could ever hold in one line", "bar", "psi",
+       kUnitsMetric, nullptr},
+  };
+  auto* label = Find<QLabel>(window, "Label3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.header.Channels[0].Name = c.name;
+    data.header.Channels[0].MetricUnit = c.metric;
+    data.header.Channels[0].AmericanUnit = c.american;
+    program->settings.units = c.units;
+    window->FormRedraw();
+    const QString whole =
+        QString::fromLatin1(c.name) + (c.metric[0] != '\0' ? QString(" [bar]") : QString());
+    if (c.shown) {
+      EXPECT_EQ(label->text(), QString::fromUtf8(c.shown));
+      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+      EXPECT_LE(label->geometry().right(), window->width());
+    } else {
+      EXPECT_EQ(label->toolTip(), whole);
+      EXPECT_TRUE(label->text().startsWith("A channel"));
+      EXPECT_TRUE(label->text().endsWith("[bar]"));
+      EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+      EXPECT_LE(window->width(), 420);
+    }
+  }
 }
 
 }  // namespace
