@@ -52,7 +52,7 @@ std::string LimitationText(int status, int limitCount, std::span<const std::stri
 }
 
 std::vector<LiveChannel> LiveChannels(const TSetClass& set, std::span<const TDataClass> channels,
-                                      int count) {
+                                      int count, int units) {
   const int n = std::clamp(count, 0,
                            static_cast<int>(std::min<std::size_t>(
                                channels.size(), static_cast<std::size_t>(kGraphSlots))));
@@ -60,12 +60,39 @@ std::vector<LiveChannel> LiveChannels(const TSetClass& set, std::span<const TDat
   for (int i = 0; i < n; ++i) {
     LiveChannel& c = out[static_cast<std::size_t>(i)];
     c.name = channels[static_cast<std::size_t>(i)].Name;
+    c.unit = UnitText(channels[static_cast<std::size_t>(i)], units);
     c.selected = set.Select[i] != 0;
     c.scale = set.Scale[i];
     c.displ = set.OneForAll != 0 ? set.Displ[0] : set.Displ[i];
     c.color = set.Color[i];
   }
   return out;
+}
+
+std::string LiveNameText(const LiveChannel& channel) {
+  if (channel.unit.empty()) return channel.name;
+  return channel.name + " [" + channel.unit + "]";
+}
+
+std::string ElideMiddle(Canvas& canvas, std::string_view text, int width) {
+  if (canvas.TextWidth(text) <= width) return std::string(text);
+  const std::string_view ellipsis = "\x85";
+  // Drop characters from the middle, one at a time alternately from each side, until it fits.
+  std::size_t head = text.size() / 2;
+  std::size_t tail = text.size() - head;
+  bool fromHead = true;
+  while (head + tail > 0) {
+    if ((fromHead && head > 0) || tail == 0)
+      --head;
+    else
+      --tail;
+    fromHead = !fromHead;
+    std::string candidate(text.substr(0, head));
+    candidate += ellipsis;
+    candidate += text.substr(text.size() - tail);
+    if (canvas.TextWidth(candidate) <= width) return candidate;
+  }
+  return std::string(ellipsis);
 }
 
 void LiveGraph::SetChannels(std::vector<LiveChannel> channels) {
@@ -125,16 +152,24 @@ LiveGraph::Sample LiveGraph::DrawSample(Canvas& canvas, std::span<const double> 
     // A new run: the names mark the curves at the left edge, and every channel's previous
     // point comes from this sample, so nothing joins the old run to the new one.
     result.firstColumn = true;
+    int textRight = geo_.left + 1;
     for (std::size_t i = 0; i < n; ++i) {
       const LiveChannel& c = channels_[i];
       if (!c.selected) continue;
       canvas.SetPen({c.color, 1, PenStyle::Solid});
       canvas.SetFont(NameFont(c.color));
-      canvas.TextOut(geo_.left - canvas.TextWidth(c.name) - 1, Trunc(y[i]) - 5, c.name);
+      // Ending at the plot's left edge where the margin holds it; a longer one starts at the
+      // image's left edge and runs into the plot, losing its middle only where even the
+      // image is too narrow.
+      const std::string text = ElideMiddle(canvas, LiveNameText(c), std::max(geo_.right - 1, 0));
+      const int width = canvas.TextWidth(text);
+      const int x = std::max(geo_.left - width - 1, 1);
+      canvas.TextOut(x, Trunc(y[i]) - 5, text);
+      textRight = std::max(textRight, x + width + 1);
     }
     for (std::size_t i = 0; i < n; ++i)
       previousY_[i] = y[i];
-    result.dirty = {0, 0, geo_.left + 1, geo_.height};
+    result.dirty = {0, 0, std::min(textRight, geo_.width), geo_.height};
   } else {
     const int x = geo_.left + column_;
     int top = geo_.height;

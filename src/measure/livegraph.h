@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/canvas.h"
@@ -57,17 +58,24 @@ inline std::string LimitationText(int status, const ParamList& list) {
 
 // What the graph needs of one channel.
 struct LiveChannel {
-  std::string name;  // Windows-1252, written at the start of each run
+  std::string name;  // Windows-1252, written at the start of each run with the unit after it
+  std::string unit;  // Windows-1252; empty for none
   bool selected = false;
   double scale = 1.0;  // value units per grid division; 0 draws as 1
   int displ = 0;       // zero line, grid divisions above the bottom
   std::int32_t color = kBlack;
 };
 
-// The first `count` channels (at most 15) of a graph set; with OneForAll every channel takes
-// channel 0's displacement.
+// The first `count` channels (at most 15) of a graph set, units of the `units` system; with
+// OneForAll every channel takes channel 0's displacement.
 std::vector<LiveChannel> LiveChannels(const TSetClass& set, std::span<const TDataClass> channels,
-                                      int count);
+                                      int count, int units = kUnitsMetric);
+
+// The text that marks a curve: "name [unit]", or the name alone without a unit.
+std::string LiveNameText(const LiveChannel& channel);
+// `text` as it fits into `width` pixels of `canvas`'s font: whole when it fits, else with its
+// middle replaced by an ellipsis (Windows-1252 0x85), keeping its start and end.
+std::string ElideMiddle(Canvas& canvas, std::string_view text, int width);
 
 // A region of the image to repaint, x1/y1 included, x2/y2 not.
 struct LiveRect {

@@ -1,6 +1,7 @@
 #include "measure/tviewdatform.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,7 +169,11 @@ void TViewDatForm::ShowLabel() {
   for (int i = 0; i < n; ++i) {
     const TDataClass& c = program_.paramList.channels[static_cast<std::size_t>(i)];
     d.designation[i]->setText(FromAnsi(c.Label));
-    d.name[i]->setText(FromAnsi(c.Name));
+    // The whole name where it fits; a longer one loses its middle and the tooltip holds it.
+    const QString name = FromAnsi(c.Name);
+    d.name[i]->setText(
+        QFontMetrics(d.name[i]->font()).elidedText(name, Qt::ElideMiddle, d.name[i]->width()));
+    d.name[i]->setToolTip(name);
     d.unit[i]->setText(FromAnsi(UnitText(c, program_.settings.units)));
   }
 }
@@ -221,7 +226,7 @@ void TViewDatForm::StartDraw() {
   const std::span<const TDataClass> channels(program_.paramList.channels.data(),
                                              static_cast<std::size_t>(n));
   const TSetClass& set = program_.paramList.graphSet;
-  d.graph.SetChannels(LiveChannels(set, channels, n));
+  d.graph.SetChannels(LiveChannels(set, channels, n, program_.settings.units));
   QImage& bitmap = d.image->Bitmap();
   if (bitmap.size() != d.image->size()) d.image->SetBitmapSize(d.image->size());
   {

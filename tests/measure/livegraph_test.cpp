@@ -289,5 +289,71 @@ TEST(LiveGraphWindowSize, GraphModeLimits) {
   }
 }
 
+// A curve's mark is the whole name with its unit: where the margin cannot hold it, it starts at
+// the image's left edge; only a text wider than the image loses its middle. The repainted
+// region covers all of it.
+TEST(LiveGraphNames, WholeNameAndUnitFromTheLeftEdge) {
+  struct Case {
+    const char* name;
+    const char* unit;
+    int imageWidth;
+    const char* shown;
+    int x;
+  };
+  const Case cases[] = {
+      {"n", "rpm", 455, "n [rpm]", 50 - 7 * 5 - 1},
+      {"Engine speed", "rpm", 455, "Engine speed [rpm]", 1},
+      {"Accelerator pedal", "%", 455, "Accelerator pedal [%]", 1},
+      {"Counter", "", 455, "Counter", 50 - 7 * 5 - 1},
+      // 300 pixels wide: 289 for the text, 57 characters of 5 pixels.
+      {"Exhaust gas temperature before the turbine, bank one, sensor",
+       "\xB0"
+       "C",
+       300,
+       "Exhaust gas temperature bef\x85urbine, bank one, sensor [\xB0"
+       "C]",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingCanvas canvas;
+    LiveGraph graph;
+    LiveChannel ch = Channel(c.name, true, 1, 2);
+    ch.unit = c.unit;
+    graph.SetChannels({ch});
+    graph.StartDraw(canvas, c.imageWidth, 373);
+    const auto sample = graph.DrawSample(canvas, std::vector<double>{0});
+    const auto texts = canvas.Of(Op::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, c.shown);
+    EXPECT_EQ(texts[0].x1, c.x);
+    EXPECT_LE(texts[0].x1 + canvas.TextWidth(texts[0].text), c.imageWidth - 10);
+    EXPECT_GE(sample.dirty.x2, texts[0].x1 + canvas.TextWidth(texts[0].text));
+  }
+}
+
+TEST(LiveGraphNames, ChannelsCarryTheUnitOfTheChosenSystem) {
+  TDataClass t;
+  t.Name = "Coolant";
+  t.MetricUnit =
+      "\xB0"
+      "C";
+  t.AmericanUnit =
+      "\xB0"
+      "F";
+  TSetClass set;
+  set.Select[0] = 1;
+  const std::vector<TDataClass> records{t};
+  EXPECT_EQ(LiveChannels(set, records, 1, kUnitsMetric)[0].unit,
+            "\xB0"
+            "C");
+  EXPECT_EQ(LiveChannels(set, records, 1, kUnitsAmerican)[0].unit,
+            "\xB0"
+            "F");
+  EXPECT_EQ(LiveNameText(LiveChannels(set, records, 1, kUnitsAmerican)[0]),
+            "Coolant [\xB0"
+            "F]");
+}
+
 }  // namespace
 }  // namespace orv
