@@ -296,6 +296,7 @@ constexpr Entry kEntries[] = {
     {msgFcNoPermission, "Existing, but no permission to open."},
     {msgPortDevice, "%s (%s)"},
     {msgPortNoDevice, "No device."},
+    {msgDiscardRecording, "Discard the recording of %d samples?"},
 };
 
 constexpr bool RowsFollowKeys() {
