@@ -297,6 +297,7 @@ constexpr Entry kEntries[] = {
     {msgPortDevice, "%s (%s)"},
     {msgPortNoDevice, "No device."},
     {msgTsNotANumber, "'%s' is not a valid floating point value"},
+    {msgDiscardRecording, "Discard the recording of %d samples?"},
 };
 
 constexpr bool RowsFollowKeys() {

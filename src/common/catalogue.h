@@ -259,6 +259,7 @@ enum MsgKey : int {
   msgPortDevice,
   msgPortNoDevice,
   msgTsNotANumber,
+  msgDiscardRecording,
   kMsgKeyCount
 };
 

@@ -13,29 +13,37 @@ static_assert(std::tuple_size_v<decltype(EcuSnapshot::engineHours)> == kEngineHo
 static_assert(std::tuple_size_v<decltype(EcuSnapshot::errorBitmap)> == kErrorBitmapBytes);
 static_assert(kLoadProfileBytes == kLoadProfileClasses * kLoadProfileBlockBytes);
 
-EcuSnapshot TakeEcuSnapshot(Exchange& exchange) {
-  EcuSnapshot s;
+void RefreshEcuSnapshot(Exchange& exchange, EcuSnapshot& known) {
   // The file is being saved: a silent ECU is worth telling the user about.
   if (const std::optional<Identification> id = AskIdentification(exchange, true))
-    std::copy(id->words.begin(), id->words.end(), s.identWords.begin());
+    std::copy(id->words.begin(), id->words.end(), known.identWords.begin());
 
   if (const std::optional<EngineHoursBytes> hours = AskEngineHours(exchange))
-    s.engineHours = *hours;
+    known.engineHours = *hours;
 
-  s.vin = AskVIN(exchange);
+  if (const std::optional<IdentificationTextBytes> text = AskIdentificationText(exchange))
+    known.vin = VINText(*text);
 
-  if (const std::optional<ErrorBitmap> bitmap = AskErrorBitmap(exchange)) s.errorBitmap = *bitmap;
+  if (const std::optional<ErrorBitmap> bitmap = AskErrorBitmap(exchange))
+    known.errorBitmap = *bitmap;
 
-  if (GovernorModeSupported(static_cast<std::uint16_t>(s.identWords[0]))) {
-    if (const std::optional<std::uint8_t> mode = AskGovernorMode(exchange)) s.engineMode = *mode;
+  if (GovernorModeSupported(static_cast<std::uint16_t>(known.identWords[0]))) {
+    if (const std::optional<std::uint8_t> mode = AskGovernorMode(exchange))
+      known.engineMode = *mode;
   }
 
   for (int row = 0; row < kLoadProfileClasses; ++row) {
     if (const std::optional<LoadProfileBlock> block =
             AskLoadProfileBlock(exchange, static_cast<std::uint8_t>(row)))
-      std::copy(block->begin(), block->end(),
-                s.loadProfile.begin() + static_cast<std::ptrdiff_t>(row * kLoadProfileBlockBytes));
+      std::copy(
+          block->begin(), block->end(),
+          known.loadProfile.begin() + static_cast<std::ptrdiff_t>(row * kLoadProfileBlockBytes));
   }
+}
+
+EcuSnapshot TakeEcuSnapshot(Exchange& exchange) {
+  EcuSnapshot s;
+  RefreshEcuSnapshot(exchange, s);
   return s;
 }
 

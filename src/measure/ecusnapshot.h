@@ -1,5 +1,6 @@
 #pragma once
-// Asking the ECU, as a recording is saved, for what its data log file keeps of the ECU.
+// Asking the ECU, as a recording starts and as it is saved, for what its data log file keeps of
+// the ECU.
 
 #include "measure/datalogfile.h"
 
@@ -13,5 +14,10 @@ class Exchange;
 // its field as EcuSnapshot starts it, and the requests after it are still made. The
 // identification, engine-hours and error requests open the link-lost window on failure.
 EcuSnapshot TakeEcuSnapshot(Exchange& exchange);
+
+// The same requests, each answer replacing its field of `known`; a field whose request fails
+// keeps what `known` holds, e.g. what the ECU told when the recording started. The engine mode
+// is asked by the block version `known` ends up with.
+void RefreshEcuSnapshot(Exchange& exchange, EcuSnapshot& known);
 
 }  // namespace orv

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "measure/datalogfile.h"
 #include "measure/logginghealth.h"
 #include "measure/measurerun.h"
 
@@ -90,8 +91,11 @@ class TBlockDataForm : public QDialog {
   void ShowNumber(QLineEdit* edit, double value);
   void ShowLiveButtons();
   // After the recording has ended: the save dialog, the data log file from the temporary file
-  // and its ".sav" copy. A cancelled dialog discards the recording.
+  // and its ".sav" copy. A cancelled dialog asks before it discards the recording; No brings
+  // the dialog back.
   void FinishRecording();
+  // Whether the user lets the ended recording go; a recording without samples goes unasked.
+  bool DiscardConfirmed();
   // A recording the tick ended (time limit, full disk) is saved right after the tick, not in
   // it: a timer does not fire again while its own handler waits in the save dialog, and the
   // ticks go on feeding the live view and the live buffer during the save. `failed` first
@@ -145,6 +149,8 @@ class TBlockDataForm : public QDialog {
   QLabel* panel1_ = nullptr;
   QLabel* panel2_ = nullptr;
   std::optional<LoggingHealth> health_;
+  // What the ECU told about itself at Start, refreshed by the save with what it still answers.
+  EcuSnapshot recordingEcu_;
 };
 
 }  // namespace orv

@@ -28,7 +28,7 @@ constexpr const char* kBackupSuffix = ".sav";
 
 void TBlockDataForm::DataStartClick() {
   // A recording that waits for its save dialog keeps the temporary file until then.
-  if (!run_ || run_->Recording() || saveDue_) return;
+  if (!run_ || run_->Recording() || saveDue_ || saving_) return;
   const ParamList& list = program_.paramList;
   RecordingJournal journal;
   journal.blockVersion = list.blockVersion;
@@ -37,6 +37,10 @@ void TBlockDataForm::DataStartClick() {
   journal.start = program_.services.clock.Now();
   journal.errors.assign(list.errors.begin(), list.errors.end());
   journal.graphSet = list.graphSet;
+  // What the ECU tells now goes into the file should it be silent when the recording is saved.
+  // While the link is known to be lost there is nothing to ask.
+  recordingEcu_ =
+      program_.exchange.LinkLostShown ? EcuSnapshot{} : TakeEcuSnapshot(program_.exchange);
   if (!run_->StartRecording(journal)) {
     CreateFileFailedMessage(run_->TempFile(), Msg(msgErrRecord)).ShowOn(program_.services.boxes);
     ShowLiveButtons();
@@ -56,12 +60,20 @@ void TBlockDataForm::FinishRecording() {
   saveDue_ = false;
   // Ticks go on while the dialog is open; they feed the live buffer, as the run is live again.
   // A file that cannot be written is reported and the dialog comes again, so that the
-  // recording is not lost for a wrong folder; cancelling it discards the recording.
+  // recording is not lost for a wrong folder; cancelling it discards the recording once the user
+  // confirms, else the dialog comes again. Until then the samples and the journal stay on disk.
   BeginSave();
-  while (std::optional<std::filesystem::path> name = AskSaveName()) {
+  for (;;) {
+    const std::optional<std::filesystem::path> name = AskSaveName();
+    if (!name) {
+      if (DiscardConfirmed()) break;
+      continue;
+    }
     const DataLogInfoSource source = InfoSource(run_->Elapsed());
-    if (!WriteDataLogFile(*name, TakeEcuSnapshot(program_.exchange), source, run_->TempFile(),
-                          run_->SampleCount(), program_.services.boxes))
+    // The ECU's answers now replace what it told at Start; what it does not answer keeps that.
+    RefreshEcuSnapshot(program_.exchange, recordingEcu_);
+    if (!WriteDataLogFile(*name, recordingEcu_, source, run_->TempFile(), run_->SampleCount(),
+                          program_.services.boxes))
       continue;
     std::error_code ignored;
     std::filesystem::remove(run_->TempFile(), ignored);
@@ -69,9 +81,17 @@ void TBlockDataForm::FinishRecording() {
     break;
   }
   run_->ClearRecording();
+  recordingEcu_ = {};
   dataBuf_->setEnabled(true);
   setGraph_->setEnabled(true);
   EndSave();
+}
+
+bool TBlockDataForm::DiscardConfirmed() {
+  const std::uint32_t samples = run_->SampleCount();
+  if (samples == 0) return true;  // nothing to lose
+  return program_.services.boxes.Ask(MsgFormat(msgDiscardRecording, {std::int64_t{samples}}),
+                                     Msg(msgTitleMeasurement));
 }
 
 bool TBlockDataForm::WriteSavCopy(const std::filesystem::path& dataFile) {

@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "common/catalogue.h"
 #include "datalog_fixture.h"
+#include "ecu/ecucommands.h"
 #include "ecusim/ecumodel.h"
 #include "ecusim/simportdriver.h"
 #include "link/exchange.h"
@@ -563,6 +564,76 @@ TEST_F(EcuSnapshotTest, IdentificationHoursAndErrorsOpenTheLinkLostWindow) {
     EXPECT_EQ(window.shown.size(), opens[k] ? 1u : 0u);
     exchange.CloseLinkLostWindow();
   }
+}
+
+// A refresh replaces what the ECU answers and keeps what it told before where it does not.
+TEST_F(EcuSnapshotTest, RefreshKeepsWhatAnUnansweredRequestWouldHaveReplaced) {
+  EcuSnapshot known;
+  known.identWords = {530, 9, 9, 9};
+  known.engineHours.fill(0xEE);
+  known.vin = "KNOWN";
+  known.errorBitmap.fill(0x11);
+  known.engineMode = 0;
+  known.loadProfile.fill(0xAA);
+
+  EcuSnapshot answered;  // what ScriptGoodEcu answers
+  answered.identWords = {520, 3, 1, 31407};
+  answered.engineHours = {0x34, 0x12, 0x72, 0x06, 0xB8, 0x06, 0x89, 0x03, 0x40, 0x06};
+  answered.vin = "AB12";
+  answered.errorBitmap = {0x00, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80};
+  answered.engineMode = 1;
+  for (std::size_t i = 0; i < answered.loadProfile.size(); ++i)
+    answered.loadProfile[i] = static_cast<std::uint8_t>(i);
+
+  // Request k alone goes unanswered: identification, hours, text, errors, mode, rows 0..4.
+  for (std::size_t k = 0; k < 10; ++k) {
+    SCOPED_TRACE(k);
+    ScriptGoodEcu(520);
+    const auto at = port.script.erase(port.script.begin() + static_cast<std::ptrdiff_t>(k));
+    port.script.insert(at, kMaxAttempts, {ScriptedPort::Kind::Silence, {}});
+    EcuSnapshot s = known;
+    RefreshEcuSnapshot(exchange, s);
+    exchange.CloseLinkLostWindow();
+
+    EcuSnapshot expected = answered;
+    switch (k) {
+      case 0:
+        expected.identWords = known.identWords;
+        break;
+      case 1:
+        expected.engineHours = known.engineHours;
+        break;
+      case 2:
+        expected.vin = known.vin;
+        break;
+      case 3:
+        expected.errorBitmap = known.errorBitmap;
+        break;
+      case 4:
+        expected.engineMode = known.engineMode;
+        break;
+      default: {
+        const auto row = static_cast<std::ptrdiff_t>((k - 5) * kLoadProfileBlockBytes);
+        std::fill_n(expected.loadProfile.begin() + row, kLoadProfileBlockBytes, 0xAA);
+      }
+    }
+    EXPECT_EQ(s.identWords, expected.identWords);
+    EXPECT_EQ(s.engineHours, expected.engineHours);
+    EXPECT_EQ(s.vin, expected.vin);
+    EXPECT_EQ(s.errorBitmap, expected.errorBitmap);
+    EXPECT_EQ(s.engineMode, expected.engineMode);
+    EXPECT_EQ(s.loadProfile, expected.loadProfile);
+  }
+
+  // A silent ECU changes nothing.
+  port.script.clear();
+  port.standing = {ScriptedPort::Kind::Silence, {}};
+  EcuSnapshot s = known;
+  RefreshEcuSnapshot(exchange, s);
+  EXPECT_EQ(s.identWords, known.identWords);
+  EXPECT_EQ(s.vin, known.vin);
+  EXPECT_EQ(s.engineMode, known.engineMode);
+  EXPECT_EQ(s.loadProfile, known.loadProfile);
 }
 
 TEST_F(EcuSnapshotTest, EngineModeIsAskedOnlyOfVersionsThatKnowIt) {

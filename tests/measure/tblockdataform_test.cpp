@@ -25,6 +25,7 @@
 #include "link/recording_linklost.h"
 #include "measure/datalogfile.h"
 #include "measure/file_bytes.h"
+#include "measure/recordingjournal.h"
 #include "measure/sim_list.h"
 #include "measure/tviewdatform.h"
 
@@ -234,11 +235,19 @@ TEST_F(BlockDataFormTest, CancelledSaveDiscardsTheRecording) {
   QTest::keyClick(form.get(), Qt::Key_G);
   std::vector<std::uint16_t> words;
   RecordTicks(*form, 3, words);
+  boxes.answers = {true};
   QTest::keyClick(form.get(), Qt::Key_S);
 
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(dialogs.asked[0].start, fs::path("08_Dec_21-45"));
+  // Nothing goes without a word.
+  ASSERT_EQ(boxes.questions.size(), 1u);
+  EXPECT_EQ(boxes.questions[0].body, "Discard the recording of 3 samples?");
+  EXPECT_EQ(boxes.questions[0].caption, "Measurement");
+  EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_TRUE(fs::is_empty(out.path()));
+  // Discarded: a later opening offers nothing to recover.
+  EXPECT_FALSE(fs::exists(JournalPathFor(TempFile())));
   EXPECT_EQ(program->settings.lastFileName, "halvo1.dat");
   EXPECT_EQ(form->Run()->SampleCount(), 0u);
   EXPECT_EQ(form->Run()->Elapsed(), 0.0);
@@ -246,6 +255,79 @@ TEST_F(BlockDataFormTest, CancelledSaveDiscardsTheRecording) {
   EXPECT_EQ(fs::file_size(TempFile()), 12u);
   EXPECT_TRUE(Button(form.get(), "DataBuf")->isEnabled());
   EXPECT_TRUE(Button(form.get(), "DataStop")->isChecked());
+}
+
+// Cancel in the save dialog asks first; No brings the dialog back, and the samples and the
+// journal stay on disk meanwhile, whichever way the recording ended.
+TEST_F(BlockDataFormTest, CancelAfterTheRecordingEndsAsksAndKeepsTheSamples) {
+  enum class End { StopKey, TimeLimit, Closing };
+  struct Case {
+    const char* what;
+    End end;
+  };
+  const Case cases[] = {
+      {"Stop", End::StopKey}, {"time limit", End::TimeLimit}, {"closing", End::Closing}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.questions.clear();
+    dialogs.asked.clear();
+    program->settings.logLimitIndex = c.end == End::TimeLimit ? 1 : 0;
+    const fs::path target = out.path() / (std::string(c.what) + ".dat");
+    auto form = Open();
+    Tick(*form);
+    QTest::keyClick(form.get(), Qt::Key_G);
+    std::vector<std::uint16_t> words;
+    if (c.end == End::TimeLimit) {
+      for (int ticks = 0; form->Run()->Recording() && ticks < 30; ++ticks) {
+        const std::uint32_t before = form->Run()->SampleCount();
+        Tick(*form, 5000);
+        if (form->Run()->SampleCount() == before + 1) {
+          const auto w = SentWords(form->Run()->ChannelCount());
+          words.insert(words.end(), w.begin(), w.end());
+        }
+      }
+    } else {
+      RecordTicks(*form, 4, words);
+    }
+    const std::size_t samples = words.size() / 2;
+    ASSERT_GT(samples, 0u);
+
+    // Cancel, No, Cancel, No, then a name.
+    dialogs.saveAnswers = {std::nullopt, std::nullopt, target};
+    boxes.answers = {false, false};
+    std::vector<std::uintmax_t> keptWhileAsked;
+    std::vector<bool> journalWhileAsked;
+    boxes.whileShown = [&] {
+      keptWhileAsked.push_back(fs::file_size(TempFile()));
+      journalWhileAsked.push_back(fs::exists(JournalPathFor(TempFile())));
+    };
+    switch (c.end) {
+      case End::StopKey:
+        QTest::keyClick(form.get(), Qt::Key_S);
+        break;
+      case End::TimeLimit:
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(20);
+        break;
+      case End::Closing:
+        form->reject();
+        break;
+    }
+    boxes.whileShown = nullptr;
+
+    EXPECT_EQ(dialogs.asked.size(), 3u);
+    ASSERT_EQ(boxes.questions.size(), 2u);
+    EXPECT_EQ(boxes.questions[0].body,
+              "Discard the recording of " + std::to_string(samples) + " samples?");
+    EXPECT_EQ(keptWhileAsked, std::vector<std::uintmax_t>(2, samples * 4));
+    EXPECT_EQ(journalWhileAsked, std::vector<bool>(2, true));
+    const DataLogHeaderResult read = ReadDataLogHeader(target);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(SampleWords(target, *read.header), words);
+    EXPECT_FALSE(fs::exists(TempFile()));
+    EXPECT_FALSE(fs::exists(JournalPathFor(TempFile())));
+    form->reject();
+  }
 }
 
 TEST_F(BlockDataFormTest, TimeLimitEndsTheRecordingWithTheSaveDialog) {
@@ -533,6 +615,74 @@ TEST_F(BlockDataFormTest, RecordingGoesOnWhenTheLinkComesBack) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read.header->SampleCount, 6);
   EXPECT_EQ(SampleWords(out.path() / "lost.dat", *read.header), words);
+}
+
+// The file's ECU fields are what the ECU told while it answered: at Start, replaced by what it
+// answers at Stop. Only what it never told is written as unknown.
+TEST_F(BlockDataFormTest, TheFileKeepsWhatTheEcuToldWhileItAnswered) {
+  const std::string vinAtStart = ecu.Config().vin;
+  const std::string vinLater = "XTC74051RN0999999";
+  struct Case {
+    const char* what;
+    bool silentAtStart;
+    bool silentAtStop;
+    std::int32_t blockVersion;
+    std::string vin;
+    std::uint8_t engineMode;
+  };
+  const Case cases[] = {
+      {"answers throughout", false, false, 520, vinLater, 0},
+      {"silent before Stop", false, true, 520, vinAtStart, 0},
+      {"silent from before Start", true, true, 0, "", kEngineModeUnknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ecu.Config().vin = vinAtStart;
+    const fs::path target = out.path() / (std::string(c.what) + ".dat");
+    auto form = Open();
+    Tick(*form);
+    sim::Faults silent;
+    silent.dropReplies = true;
+    if (c.silentAtStart) {
+      ecu.SetFaults(silent);
+      Tick(*form);
+      ASSERT_TRUE(program->exchange.LinkLostShown);
+    }
+    QTest::keyClick(form.get(), Qt::Key_G);
+    ASSERT_TRUE(form->Run()->Recording());
+    std::vector<std::uint16_t> words;
+    RecordTicks(*form, 3, words);
+    ecu.Config().vin = vinLater;
+    if (c.silentAtStop) {
+      ecu.SetFaults(silent);
+      RecordTicks(*form, 2, words);
+    }
+    dialogs.saveAnswers = {target};
+    QTest::keyClick(form.get(), Qt::Key_S);
+    ecu.SetFaults({});
+
+    const DataLogHeaderResult read = ReadDataLogHeader(target);
+    ASSERT_TRUE(read);
+    const RecordedHeader& h = *read.header;
+    EXPECT_EQ(h.SampleCount, static_cast<std::int32_t>(words.size() / 2));
+    EXPECT_EQ(h.IdentWords[0], c.blockVersion);
+    EXPECT_EQ(h.Vin, c.vin);
+    EXPECT_EQ(h.EngineMode, c.engineMode);
+    if (c.blockVersion != 0) {
+      EXPECT_EQ(h.IdentWords[1], 3);
+      EXPECT_EQ(h.IdentWords[3], 31407);
+      EXPECT_GE(h.HoursWords[0], 4660);
+      EXPECT_NE(h.HoursWords[4], 0);
+      EXPECT_FALSE(h.ErrorCodes.empty());
+      EXPECT_NE(h.LoadProfile, decltype(h.LoadProfile){});
+    } else {
+      EXPECT_EQ(h.IdentWords, (std::array<std::int32_t, 4>{}));
+      EXPECT_EQ(h.HoursWords, (std::array<std::uint16_t, 5>{}));
+      EXPECT_TRUE(h.ErrorCodes.empty());
+      EXPECT_EQ(h.LoadProfile, decltype(h.LoadProfile){});
+    }
+    form->reject();
+  }
 }
 
 TEST_F(BlockDataFormTest, FailedChannelSetupDisablesTheControls) {

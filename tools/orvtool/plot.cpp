@@ -19,6 +19,10 @@ constexpr std::size_t kMaxGrfBytes = 1u << 16;
 class LastMessage final : public MessageBoxes {
  public:
   void Show(std::string_view body, std::string_view, MsgStyle) override { text = body; }
+  bool Ask(std::string_view body, std::string_view) override {
+    text = body;
+    return false;
+  }
   std::string text;
 };
 
