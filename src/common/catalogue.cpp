@@ -296,6 +296,8 @@ constexpr Entry kEntries[] = {
     {msgFcNoPermission, "Existing, but no permission to open."},
     {msgPortDevice, "%s (%s)"},
     {msgPortNoDevice, "No device."},
+    {msgErrNothingOpens,
+     "No program on this computer opens the file `%s`. Open it with a program of your choice."},
 };
 
 constexpr bool RowsFollowKeys() {
