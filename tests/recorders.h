@@ -42,12 +42,12 @@ class RecordingMessageBoxes final : public MessageBoxes {
 
 class RecordingShell final : public Shell {
  public:
-  bool Open(const std::filesystem::path& document) override {
+  OpenResult Open(const std::filesystem::path& document) override {
     opened.push_back(document);
     return openAnswer;
   }
   void Explore(const std::filesystem::path& folder) override { explored.push_back(folder); }
-  bool openAnswer = true;  // what Open answers: whether the desktop took the document
+  OpenResult openAnswer = OpenResult::Opened;  // what Open answers
   std::vector<std::filesystem::path> opened;
   std::vector<std::filesystem::path> explored;
 };
@@ -70,6 +70,7 @@ class ScriptedDialogs final : public Dialogs {
     ++printDialogCalls;
     return printAnswer;
   }
+  Printer* SetUpPrinter() override { return setUpPrinter; }
   std::optional<std::int32_t> ChooseColor(std::int32_t initial) override {
     colorAsked.push_back(initial);
     if (colorAnswers.empty()) return std::nullopt;
@@ -86,6 +87,7 @@ class ScriptedDialogs final : public Dialogs {
   int printerSetupCalls = 0;
   Printer* printAnswer = nullptr;  // the printer the print dialog confirms; none = cancel
   int printDialogCalls = 0;
+  Printer* setUpPrinter = nullptr;  // the printer whose page the preview shows
   struct Asked {
     std::string title;
     std::vector<FileFilter> filters;

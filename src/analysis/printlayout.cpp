@@ -65,6 +65,20 @@ double MarginOffset(int mm, int dpi) {
   return std::trunc(static_cast<double>(dots) * kInchPerMm);
 }
 
+namespace {
+
+// The chart on a sheet of `width` x `height` pixels at the given resolution: offsets from the
+// margins, the chart stretched over the rest. Both the printer page and the preview's sheet go
+// through here, so their layouts are one.
+PageFit SheetFit(const ChartPage& chart, double dpiX, double dpiY, double width, double height,
+                 std::string_view caption) {
+  const double offsetX = std::trunc(chart.marginLeftMm * dpiX * kInchPerMm);
+  const double offsetY = std::trunc(chart.marginTopMm * dpiY * kInchPerMm);
+  return Fit(chart, offsetX, offsetY, width - offsetX, height - offsetY, caption);
+}
+
+}  // namespace
+
 PageFit PrintFit(const ChartPage& chart, int dpiX, int dpiY, int pageWidth, int pageHeight) {
   if (dpiX <= 0 || dpiY <= 0 || pageWidth <= 0 || pageHeight <= 0) {
     PageFit fit;
@@ -76,17 +90,28 @@ PageFit PrintFit(const ChartPage& chart, int dpiX, int dpiY, int pageWidth, int 
   return Fit(chart, offsetX, offsetY, pageWidth - offsetX, pageHeight - offsetY, Msg(msgHintPrint));
 }
 
-PageFit PreviewFit(const ChartPage& chart, int imageWidth, int imageHeight) {
-  const double offsetX = MarginOffset(chart.marginLeftMm, kPreviewDpi);
-  const double offsetY = MarginOffset(chart.marginTopMm, kPreviewDpi);
-  PageFit fit = Fit(chart, offsetX, offsetY, imageWidth, imageHeight, Msg(msgTitlePreview));
-  // The preview does not take the margins off its room, but a margin that starts the chart
-  // beyond the image leaves nothing to look at.
-  if (fit && (offsetX >= imageWidth || offsetY >= imageHeight)) {
-    fit.transform.reset();
-    fit.refusal = NoRoomMessage(chart, Msg(msgTitlePreview));
+PreviewSheet PreviewSheetOf(const PrinterPage& page, int imageWidth, int imageHeight) {
+  if (page.dpiX <= 0 || page.dpiY <= 0 || page.width <= 0 || page.height <= 0 || imageWidth <= 0 ||
+      imageHeight <= 0)
+    return {};
+  // One factor for both directions keeps the page's proportions.
+  const double factor = std::min(static_cast<double>(imageWidth) / page.width,
+                                 static_cast<double>(imageHeight) / page.height);
+  const int width = std::clamp(static_cast<int>(std::lround(page.width * factor)), 1, imageWidth);
+  const int height =
+      std::clamp(static_cast<int>(std::lround(page.height * factor)), 1, imageHeight);
+  return {width, height, page.dpiX * factor, page.dpiY * factor};
+}
+
+PageFit PreviewFit(const ChartPage& chart, const PrinterPage& page, int imageWidth,
+                   int imageHeight) {
+  const PreviewSheet sheet = PreviewSheetOf(page, imageWidth, imageHeight);
+  if (sheet.width <= 0 || sheet.height <= 0) {
+    PageFit fit;
+    fit.refusal = NoPageMessage();
+    return fit;
   }
-  return fit;
+  return SheetFit(chart, sheet.dpiX, sheet.dpiY, sheet.width, sheet.height, Msg(msgTitlePreview));
 }
 
 ChartPage PageOf(const ChartLayout& layout, int marginLeftMm, int marginTopMm) {

@@ -16,8 +16,6 @@
 namespace orv {
 
 inline constexpr double kInchPerMm = 0.0393700787;
-// The preview counts this many pixels per inch.
-inline constexpr int kPreviewDpi = 75;
 // The preview's drawing area.
 inline constexpr int kPreviewImageWidth = 750;
 inline constexpr int kPreviewImageHeight = 470;
@@ -53,13 +51,37 @@ struct ChartPage {
   int marginTopMm = 0;
 };
 
+// The printable page of the paper and orientation the user chose, as the printer reports it:
+// resolution and size in device pixels.
+struct PrinterPage {
+  int dpiX = 0;
+  int dpiY = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The page the preview shows when no printer is set up: A4 landscape at 600 dots per inch.
+inline constexpr PrinterPage kDefaultPreviewPage = {600, 600, 7016, 4960};
+
+// The preview's sheet: the printer's page scaled to fit the preview's image, at its top left,
+// with the resolution the scaling gives.
+struct PreviewSheet {
+  int width = 0;
+  int height = 0;
+  double dpiX = 0.0;
+  double dpiY = 0.0;
+};
+PreviewSheet PreviewSheetOf(const PrinterPage& page, int imageWidth = kPreviewImageWidth,
+                            int imageHeight = kPreviewImageHeight);
+
 // Printing: offsets from the margins at the printer's resolution; the chart stretched over the
 // printable page right of and below the margins, which leave no room at the right and bottom.
 PageFit PrintFit(const ChartPage& chart, int dpiX, int dpiY, int pageWidth, int pageHeight);
-// The preview: offsets at 75 pixels per inch; the chart scaled to the preview's image without
-// subtracting the margins, so a margin shifts it right and down and cuts off its far edges.
-PageFit PreviewFit(const ChartPage& chart, int imageWidth = kPreviewImageWidth,
-                   int imageHeight = kPreviewImageHeight);
+// The preview lays the chart out on its sheet exactly as printing does on the page: the same
+// margins in millimetres, the chart stretched over the rest, so the preview is the printout
+// in small. An empty page (no printer) is refused like printing refuses it.
+PageFit PreviewFit(const ChartPage& chart, const PrinterPage& page,
+                   int imageWidth = kPreviewImageWidth, int imageHeight = kPreviewImageHeight);
 
 // The chart of the open recording as the main window shows it, for printing and the preview.
 ChartPage PageOf(const ChartLayout& layout, int marginLeftMm, int marginTopMm);

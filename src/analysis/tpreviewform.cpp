@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "analysis/printlayout.h"
+#include "base/printer.h"
 #include "common/catalogue.h"
 #include "ui/imagecontrol_qt.h"
 #include "ui/printpictures_qt.h"
@@ -84,9 +85,20 @@ void TPreviewForm::PreviewDraw() {
     rings_[i]->setPixmap(rings_[0]->pixmap());
 
   const Settings& s = session_.settings;
-  const PageFit fit = PreviewFit(PageOf(layout_, s.marginLeftMm, s.marginTopMm), image1_->width(),
-                                 image1_->height());
+  // The sheet has the paper and orientation printing will use.
+  PrinterPage page = kDefaultPreviewPage;
+  if (Printer* printer = session_.services.dialogs.SetUpPrinter())
+    page = {printer->DpiX(), printer->DpiY(), printer->PageWidth(), printer->PageHeight()};
+  const PreviewSheet sheet = PreviewSheetOf(page, image1_->width(), image1_->height());
+  const PageFit fit = PreviewFit(PageOf(layout_, s.marginLeftMm, s.marginTopMm), page,
+                                 image1_->width(), image1_->height());
   image1_->SetBitmapSize({kPreviewImageWidth, kPreviewImageHeight});
+  {
+    // Around the sheet the image stays grey, so a portrait page shows as one.
+    QPainter painter(&image1_->Bitmap());
+    painter.fillRect(image1_->Bitmap().rect(), QColor(0xC0, 0xC0, 0xC0));
+    painter.fillRect(QRect(0, 0, sheet.width, sheet.height), Qt::white);
+  }
   drawn_ = false;
   if (!fit) {
     image1_->update();

@@ -25,6 +25,7 @@
 #include "app/mainrules.h"
 #include "common/catalogue.h"
 #include "common/chartoptions.h"
+#include "common/opendocument.h"
 #include "common/taboutbox.h"
 #include "ecu/tenginesetupform.h"
 #include "ecu/terrorform.h"
@@ -345,7 +346,8 @@ void TMainForm::GraphType2MenuClick() {
 }
 
 void TMainForm::HelpHelpMenuClick() {
-  program_.services.shell.Open(program_.folders.programDir / kManual);
+  OpenDocumentOrTell(program_.services.shell, program_.services.boxes,
+                     program_.folders.programDir / kManual);
 }
 
 void TMainForm::SpeedButton17Click() {
@@ -354,7 +356,7 @@ void TMainForm::SpeedButton17Click() {
 
 void TMainForm::HelpAboutMenuClick() {
   TAboutBox box(program_.verInfo, program_.services.shell, program_.folders.userDir, this,
-                program_.folders.programDir / kManual);
+                program_.folders.programDir / kManual, &program_.services.boxes);
   box.exec();
 }
 

@@ -33,13 +33,19 @@ class MessageBoxes {
   virtual bool Ask(std::string_view body, std::string_view caption) = 0;
 };
 
+// What became of a document handed to the desktop.
+enum class OpenResult {
+  Opened,         // an application took it
+  NoOpener,       // the desktop's opener could not be started at all
+  NoApplication,  // the opener ran but found nothing that opens the document
+};
+
 // The desktop shell: open a document with its default application, open a folder in the
-// file browser. Open says whether the desktop took the document; callers for whom a missing
-// viewer is not the program's fault ignore it.
+// file browser. Open says whether the desktop took the document.
 class Shell {
  public:
   virtual ~Shell() = default;
-  virtual bool Open(const std::filesystem::path& document) = 0;
+  virtual OpenResult Open(const std::filesystem::path& document) = 0;
   virtual void Explore(const std::filesystem::path& folder) = 0;
 };
 
@@ -61,11 +67,15 @@ class Dialogs {
                                                             const std::vector<FileFilter>& filters,
                                                             const std::filesystem::path& start,
                                                             bool confirmOverwrite = true) = 0;
-  // The system's printer setup; true when the user confirmed.
+  // The printer setup: printer, paper and orientation; prints nothing. True when the user
+  // confirmed.
   virtual bool PrinterSetup() = 0;
   // The print dialog on the printer the printer setup configures: that printer when the user
   // confirmed, none when cancelled.
   virtual Printer* PrintDialog() = 0;
+  // The printer as the printer setup left it (paper, orientation), for the preview to show its
+  // page; none when there is no printer.
+  virtual Printer* SetUpPrinter() = 0;
   // The colour dialog, starting at `initial` (0x00BBGGRR); empty when cancelled.
   virtual std::optional<std::int32_t> ChooseColor(std::int32_t initial) = 0;
 };

@@ -298,6 +298,8 @@ constexpr Entry kEntries[] = {
     {msgPortNoDevice, "No device."},
     {msgTsNotANumber, "'%s' is not a valid floating point value"},
     {msgDiscardRecording, "Discard the recording of %d samples?"},
+    {msgErrNothingOpens,
+     "No program on this computer opens the file \"%s\". Open it with a program of your choice."},
 };
 
 constexpr bool RowsFollowKeys() {

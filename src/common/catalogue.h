@@ -260,6 +260,7 @@ enum MsgKey : int {
   msgPortNoDevice,
   msgTsNotANumber,
   msgDiscardRecording,
+  msgErrNothingOpens,
   kMsgKeyCount
 };
 

@@ -7,14 +7,19 @@
 #include <QVBoxLayout>
 
 #include "common/catalogue.h"
+#include "common/opendocument.h"
 #include "ui/pictures_qt.h"
 #include "ui/services_qt.h"
 
 namespace orv {
 
 TAboutBox::TAboutBox(const VerInfo& verInfo, Shell& shell, std::filesystem::path userDir,
-                     QWidget* parent, std::filesystem::path manual)
-    : QDialog(parent), shell_(shell), userDir_(std::move(userDir)), manual_(std::move(manual)) {
+                     QWidget* parent, std::filesystem::path manual, MessageBoxes* boxes)
+    : QDialog(parent),
+      shell_(shell),
+      boxes_(boxes),
+      userDir_(std::move(userDir)),
+      manual_(std::move(manual)) {
   setObjectName("AboutBox");
   setWindowTitle("About");
   setFixedSize(481, 425);
@@ -85,9 +90,13 @@ void TAboutBox::Button1Click() {
   shell_.Explore(userDir_);
 }
 
-// As with F1, a missing manual or viewer is not reported.
+// As with F1, a manual nothing opened is told with its path.
 void TAboutBox::ManualButtonClick() {
-  shell_.Open(manual_);
+  if (boxes_) {
+    OpenDocumentOrTell(shell_, *boxes_, manual_);
+  } else {
+    shell_.Open(manual_);
+  }
 }
 
 }  // namespace orv

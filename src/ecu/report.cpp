@@ -7,6 +7,7 @@
 
 #include "base/atomicfile.h"
 #include "common/catalogue.h"
+#include "common/opendocument.h"
 #include "ecu/ecucommands.h"
 #include "ecu/ecudecode.h"
 #include "ecu/reportfill.h"
@@ -118,9 +119,17 @@ ReportResult MakeReportDocument(Session& session) {
     return {ReportOutcome::WriteFailed, {}};
   }
 
-  if (!session.services.shell.Open(*saved)) {
-    Tell(session, msgErrWordStart, msgErrProgram);
-    return {ReportOutcome::OpenFailed, *saved};
+  // The report is saved either way; a desktop that has nothing to open it is told with the
+  // saved file's path, so the user can find it.
+  switch (session.services.shell.Open(*saved)) {
+    case OpenResult::Opened:
+      break;
+    case OpenResult::NoOpener:
+      Tell(session, msgErrWordStart, msgErrProgram);
+      return {ReportOutcome::OpenFailed, *saved};
+    case OpenResult::NoApplication:
+      TellNotOpened(session.services.boxes, *saved);
+      return {ReportOutcome::OpenFailed, *saved};
   }
   return {ReportOutcome::Opened, *saved};
 }

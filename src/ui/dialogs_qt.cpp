@@ -2,6 +2,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStringList>
@@ -58,7 +59,11 @@ std::optional<std::filesystem::path> QtDialogs::SaveFileName(std::string_view ti
 }
 
 QPrinter& QtDialogs::Printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The chart is wider than high, and the preview shows it so.
+    printer_->setPageOrientation(QPageLayout::Landscape);
+  }
   return *printer_;
 }
 
@@ -72,12 +77,17 @@ std::optional<std::int32_t> QtDialogs::ChooseColor(std::int32_t initial) {
 orv::Printer* QtDialogs::PrintDialog() {
   QPrintDialog dialog(&Printer(), QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return nullptr;
+  return SetUpPrinter();
+}
+
+orv::Printer* QtDialogs::SetUpPrinter() {
   if (!printerService_) printerService_ = std::make_unique<QtPrinter>(Printer());
   return printerService_.get();
 }
 
+// Paper and orientation only: the page setup never prints.
 bool QtDialogs::PrinterSetup() {
-  QPrintDialog dialog(&Printer(), QApplication::activeWindow());
+  QPageSetupDialog dialog(&Printer(), QApplication::activeWindow());
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -51,7 +51,7 @@ class QtMessageBoxes final : public MessageBoxes {
 
 class QtShell final : public Shell {
  public:
-  bool Open(const std::filesystem::path& document) override;
+  OpenResult Open(const std::filesystem::path& document) override;
   void Explore(const std::filesystem::path& folder) override;
 };
 
@@ -68,9 +68,11 @@ class QtDialogs final : public Dialogs {
                                                     bool confirmOverwrite = true) override;
   bool PrinterSetup() override;
   orv::Printer* PrintDialog() override;
+  orv::Printer* SetUpPrinter() override;
   std::optional<std::int32_t> ChooseColor(std::int32_t initial) override;
 
-  // The printer that printer setup configures and printing uses.
+  // The printer that printer setup configures and printing uses; landscape until the user
+  // chooses otherwise.
   QPrinter& Printer();
 
  private:

@@ -44,20 +44,61 @@ TEST(PrintFitTest, OffsetsAndScalesStretchTheChartOverThePageInsideTheMargins) {
   }
 }
 
-TEST(PreviewFitTest, CountsSeventyFivePixelsAnInchAndKeepsTheScaleWhateverTheMargins) {
-  const FitCase cases[] = {
-      {"no margins fill the image", 0, 0, 0, 0, 0, 0, 0, 0, 750 / 2000.0f, 470 / 800.0f},
-      {"20 mm left start 59 pixels in", 20, 0, 0, 0, 0, 0, 59, 0, 750 / 2000.0f, 470 / 800.0f},
-      {"99 mm both", 99, 99, 0, 0, 0, 0, 292, 292, 750 / 2000.0f, 470 / 800.0f},
+// Where the chart lies on a sheet, in fractions of the sheet: left, top, right, bottom.
+struct SheetShare {
+  double left, top, right, bottom;
+};
+
+SheetShare ShareOf(const PageTransform& t, double width, double height) {
+  return {t.OffsetX / width, t.OffsetY / height, (t.OffsetX + t.ScaleX * (kPlotRight + 20)) / width,
+          (t.OffsetY + t.ScaleY * kImageHeight) / height};
+}
+
+// The preview is the printout in small: for A4 and Letter, landscape and portrait, with and
+// without margins, the chart covers the same part of the preview's sheet as of the page.
+TEST(PreviewFitTest, LaysTheChartOutOnTheSheetAsPrintingDoesOnThePage) {
+  struct Paper {
+    const char* name;
+    PrinterPage page;
   };
-  for (const FitCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const PageFit fit = PreviewFit({kPlotRight, kImageHeight, c.marginLeft, c.marginTop});
-    ASSERT_TRUE(fit);
-    EXPECT_FLOAT_EQ(fit.transform->OffsetX, c.offsetX);
-    EXPECT_FLOAT_EQ(fit.transform->OffsetY, c.offsetY);
-    EXPECT_FLOAT_EQ(fit.transform->ScaleX, c.scaleX);
-    EXPECT_FLOAT_EQ(fit.transform->ScaleY, c.scaleY);
+  const Paper papers[] = {
+      {"A4 landscape 600 dpi", {600, 600, 7016, 4960}},
+      {"A4 portrait 600 dpi", {600, 600, 4960, 7016}},
+      {"Letter landscape 1200 dpi", {1200, 1200, 13200, 10200}},
+      {"Letter portrait 300 x 600 dpi", {300, 600, 2550, 6600}},
+  };
+  const int margins[][2] = {{0, 0}, {20, 0}, {0, 15}, {25, 40}};
+  for (const Paper& paper : papers) {
+    const PreviewSheet sheet = PreviewSheetOf(paper.page);
+    // The sheet keeps the page's proportions and fills the image in one direction.
+    EXPECT_NEAR(static_cast<double>(sheet.width) / sheet.height,
+                static_cast<double>(paper.page.width) / paper.page.height, 0.01)
+        << paper.name;
+    EXPECT_TRUE(sheet.width == kPreviewImageWidth || sheet.height == kPreviewImageHeight)
+        << paper.name;
+    for (const auto& m : margins) {
+      SCOPED_TRACE(std::string(paper.name) + ", margins " + std::to_string(m[0]) + "/" +
+                   std::to_string(m[1]));
+      const ChartPage chart{kPlotRight, kImageHeight, m[0], m[1]};
+      const PageFit printed =
+          PrintFit(chart, paper.page.dpiX, paper.page.dpiY, paper.page.width, paper.page.height);
+      const PageFit previewed = PreviewFit(chart, paper.page);
+      ASSERT_TRUE(printed);
+      ASSERT_TRUE(previewed);
+      const SheetShare p = ShareOf(*printed.transform, paper.page.width, paper.page.height);
+      const SheetShare v = ShareOf(*previewed.transform, sheet.width, sheet.height);
+      // Equal to a preview pixel: the margins are whole pixels on either sheet.
+      const double px = 1.5 / sheet.width, py = 1.5 / sheet.height;
+      EXPECT_NEAR(v.left, p.left, px);
+      EXPECT_NEAR(v.top, p.top, py);
+      EXPECT_NEAR(v.right, p.right, px);
+      EXPECT_NEAR(v.bottom, p.bottom, py);
+      // Nothing is cut: the chart ends at the sheet's right and bottom edges.
+      EXPECT_NEAR(v.right, 1.0, 1e-6);
+      EXPECT_NEAR(v.bottom, 1.0, 1e-6);
+      EXPECT_NEAR(p.right, 1.0, 1e-6);
+      EXPECT_NEAR(p.bottom, 1.0, 1e-6);
+    }
   }
 }
 
@@ -128,12 +169,14 @@ TEST(PrintFitTest, RefusesWhatWouldMirrorSquashOrDivideByZero) {
   }
 }
 
-TEST(PreviewFitTest, RefusesAChartWithoutSizeAndAStartBeyondTheImage) {
-  EXPECT_FALSE(PreviewFit({kPlotRight, 0, 0, 0}));
-  EXPECT_FALSE(PreviewFit({-20, kImageHeight, 0, 0}));
-  const PageFit far = PreviewFit({kPlotRight, kImageHeight, 300, 0});  // 885 pixels in
+TEST(PreviewFitTest, RefusesAChartWithoutSizeMarginsBeyondThePageAndNoPage) {
+  EXPECT_FALSE(PreviewFit({kPlotRight, 0, 0, 0}, kDefaultPreviewPage));
+  EXPECT_FALSE(PreviewFit({-20, kImageHeight, 0, 0}, kDefaultPreviewPage));
+  // 300 mm on a 297 mm page.
+  const PageFit far = PreviewFit({kPlotRight, kImageHeight, 300, 0}, kDefaultPreviewPage);
   EXPECT_FALSE(far);
   EXPECT_EQ(far.refusal.caption, "Preview");
+  EXPECT_FALSE(PreviewFit({kPlotRight, kImageHeight, 0, 0}, PrinterPage{}));
 }
 
 // A printer with a page of 6000 x 4000 at 600 dpi that records the job.

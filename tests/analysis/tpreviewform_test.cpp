@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "analysis/printlayout.h"
 #include "app/gui_fixture.h"
+#include "base/printer.h"
 #include "ui/imagecontrol_qt.h"
 
 namespace orv {
@@ -62,7 +64,7 @@ TEST_F(TPreviewFormTest, DrawsTheChartOnTheSheetWithItsRingsAndCaptions) {
   EXPECT_EQ(Find<QLabel>(&form, "Image6")->y(), 368);
 }
 
-TEST_F(TPreviewFormTest, TheMarginShiftsTheChartAndCutsItsRightEdge) {
+TEST_F(TPreviewFormTest, TheMarginShiftsTheChartWhichStillEndsAtTheSheetsEdge) {
   // Black on white: the plot's curve is what shows where the chart lies.
   style.colorToggle = true;
   program->settings.marginLeftMm = 0;
@@ -73,12 +75,43 @@ TEST_F(TPreviewFormTest, TheMarginShiftsTheChartAndCutsItsRightEdge) {
   shifted.PreviewDraw();
   const QImage a = Find<ImageControl>(&plain, "Image1")->Bitmap();
   const QImage b = Find<ImageControl>(&shifted, "Image1")->Bitmap();
-  // The time axis (base row) starts 59 pixels further right.
+  // The default sheet is A4 landscape, 665 x 470: 20 mm are 44 of its pixels.
+  const PreviewSheet sheet = PreviewSheetOf(kDefaultPreviewPage);
+  ASSERT_EQ(sheet.width, 665);
   const int baseline = static_cast<int>(layout.Baseline * (470.0f / 800.0f));
   const int startA = FirstBlack(a, baseline);
   const int startB = FirstBlack(b, baseline);
   ASSERT_GE(startA, 0);
-  EXPECT_EQ(startB - startA, 59);
+  EXPECT_EQ(startB - startA, 44);
+}
+
+// A printer set up for A4 portrait at 300 dpi.
+class PortraitPrinter final : public Printer {
+ public:
+  int DpiX() override { return 300; }
+  int DpiY() override { return 300; }
+  int PageWidth() override { return 2480; }
+  int PageHeight() override { return 3508; }
+  Canvas* BeginDoc(std::string_view) override { return nullptr; }
+  bool EndDoc() override { return false; }
+};
+
+TEST_F(TPreviewFormTest, ShowsTheSheetInThePrintersOrientation) {
+  PortraitPrinter printer;
+  dialogs.setUpPrinter = &printer;
+  TPreviewForm form(*program, data, layout, style);
+  form.PreviewDraw();
+  dialogs.setUpPrinter = nullptr;
+  ASSERT_TRUE(form.Drawn());
+  const QImage image = Find<ImageControl>(&form, "Image1")->Bitmap();
+  // A portrait sheet 332 pixels wide: the chart (black background) inside it, grey beside it.
+  const PreviewSheet sheet = PreviewSheetOf({300, 300, 2480, 3508});
+  EXPECT_EQ(sheet.height, 470);
+  EXPECT_EQ(sheet.width, 332);
+  EXPECT_EQ(image.pixel(sheet.width / 2, 235) & 0xFFFFFFu, 0u);
+  EXPECT_EQ(image.pixel(sheet.width + 10, 235) & 0xFFFFFFu, 0xC0C0C0u);
+  // The chart reaches the sheet's right edge but for the chart's own two-pixel outline.
+  EXPECT_EQ(image.pixel(sheet.width - 3, 235) & 0xFFFFFFu, 0u);
 }
 
 TEST_F(TPreviewFormTest, AChartWithoutHeightIsRefusedOnce) {

@@ -2,10 +2,13 @@
 // a PDF printer, checked with poppler's pdfinfo and pdftotext.
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -13,10 +16,12 @@
 #include <memory>
 #include <string>
 
+#include "analysis/printlayout.h"
 #include "analysis/tpreviewform.h"
 #include "app/tmainform.h"
 #include "gui_fixture.h"
 #include "measure/datalog_fixture.h"
+#include "ui/imagecontrol_qt.h"
 #include "ui/printer_qt.h"
 
 namespace orv {
@@ -115,6 +120,83 @@ TEST_F(MainFormPrintTest, PrintsTheChartOnOneLandscapePageOfThePdfPrinter) {
   }
 }
 
+// What a user does in the modal window the next command opens, if it opens one.
+void InModal(std::function<void(QWidget&)> act) {
+  QTimer::singleShot(0, [act] {
+    if (QWidget* modal = QApplication::activeModalWidget()) act(*modal);
+  });
+}
+
+// The box of the black ink in `image`, within its first `width` x `height`
+// pixels, as fractions of them: left, top, right, bottom.
+std::array<double, 4> BlackBox(const QImage& image, int width, int height) {
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (qGray(image.pixel(x, y)) > 40) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return {static_cast<double>(left) / width, static_cast<double>(top) / height,
+          static_cast<double>(right + 1) / width, static_cast<double>(bottom + 1) / height};
+}
+
+// What the preview shows is what lands on paper: for either orientation the printed page and the
+// preview's sheet have the orientation the printer is set to, and the chart fills the page
+// inside the file's margins (the layouts themselves are compared in printlayout_test).
+TEST_F(MainFormPrintTest, ThePrintoutIsThePreviewInEitherOrientation) {
+  if (Output("command -v pdftoppm").empty()) GTEST_SKIP() << "pdftoppm is not installed";
+  OpenRecording();
+  program->settings.colorToggle = true;
+  for (const auto orientation : {QPageLayout::Landscape, QPageLayout::Portrait}) {
+    SCOPED_TRACE(orientation == QPageLayout::Landscape ? "landscape" : "portrait");
+    std::filesystem::remove(pdf);
+    printer->setPageOrientation(orientation);
+    dialogs.setUpPrinter = service.get();
+    dialogs.printAnswer = service.get();
+
+    QImage preview;
+    InModal([&preview](QWidget& window) {
+      auto* form = qobject_cast<TPreviewForm*>(&window);
+      ASSERT_NE(form, nullptr);
+      form->PreviewDraw();
+      preview = test::Find<ImageControl>(&window, "Image1")->Bitmap();
+      test::Find<QPushButton>(&window, "CloseBtn")->click();
+    });
+    form->PreviewClick();
+    ASSERT_FALSE(preview.isNull());
+    form->PrintGraph();
+    ASSERT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(printer->pageLayout().orientation(), orientation);
+
+    const std::string info = Output("pdfinfo '" + pdf.string() + "'");
+    double width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(Field(info, "Page size").c_str(), "%lf x %lf", &width, &height), 2);
+    EXPECT_EQ(width > height, orientation == QPageLayout::Landscape) << info;
+
+    const std::filesystem::path png = workDir.path() / "page";
+    Output("pdftoppm -r 60 -png -singlefile '" + pdf.string() + "' '" + png.string() + "'");
+    QImage page(QString::fromStdString(png.string() + ".png"));
+    ASSERT_FALSE(page.isNull());
+    const PreviewSheet sheet = PreviewSheetOf(
+        {service->DpiX(), service->DpiY(), service->PageWidth(), service->PageHeight()});
+    EXPECT_EQ(sheet.width > sheet.height, orientation == QPageLayout::Landscape);
+    // Black on white: the ink of the printed chart lies inside the page right of and below the
+    // margins (20 mm left, 10 mm top), nothing cut off at the left.
+    const std::array<double, 4> printed = BlackBox(page, page.width(), page.height());
+    const double pageWidthMm = orientation == QPageLayout::Landscape ? 297 : 210;
+    const double pageHeightMm = orientation == QPageLayout::Landscape ? 210 : 297;
+    EXPECT_GE(printed[0], 20 / pageWidthMm - 0.005);
+    EXPECT_GE(printed[1], 10 / pageHeightMm - 0.005);
+    EXPECT_LE(printed[2], 1.0);
+    EXPECT_GT(printed[2], 0.95);  // stretched to the right edge
+    EXPECT_GT(printed[3], 0.9);   // and down to the bottom, not squeezed into a part of it
+  }
+}
+
 TEST_F(MainFormPrintTest, OffersNoPrintDialogWithoutARecording) {
   dialogs.printAnswer = service.get();
   form->PrintGraph();
@@ -152,13 +234,6 @@ TEST_F(MainFormPrintTest, APrinterThatCannotStartIsReported) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_NE(boxes.boxes[0].body.find("could not start"), std::string::npos);
   EXPECT_EQ(boxes.boxes[0].style, MsgStyle::Error);
-}
-
-// What a user does in the modal window the next command opens, if it opens one.
-void InModal(std::function<void(QWidget&)> act) {
-  QTimer::singleShot(0, [act] {
-    if (QWidget* modal = QApplication::activeModalWidget()) act(*modal);
-  });
 }
 
 TEST_F(MainFormPrintTest, PageSetupChangesTheMarginsThatPrintingUses) {

@@ -295,12 +295,30 @@ TEST_F(MainFormTest, HelpAndTheAboutBoxOpenTheManualInTheProgramFolder) {
         Find<QAction>(form.get(), "HelpAboutMenu")->trigger();
       },
   };
-  for (std::size_t i = 0; i < std::size(ways); ++i) {
-    shell.opened.clear();
-    ways[i]();
-    ASSERT_EQ(shell.opened.size(), 1u) << i;
-    EXPECT_EQ(shell.opened[0], workDir.path() / "Z9917305.pdf") << i;
+  const std::filesystem::path manual = workDir.path() / "Z9917305.pdf";
+  // Each way, with each answer of the desktop: a manual nothing opened is told with its path.
+  for (const OpenResult answer :
+       {OpenResult::Opened, OpenResult::NoOpener, OpenResult::NoApplication}) {
+    shell.openAnswer = answer;
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+      shell.opened.clear();
+      boxes.boxes.clear();
+      ways[i]();
+      ASSERT_EQ(shell.opened.size(), 1u) << i;
+      EXPECT_EQ(shell.opened[0], manual) << i;
+      if (answer == OpenResult::Opened) {
+        EXPECT_TRUE(boxes.boxes.empty()) << i;
+        continue;
+      }
+      ASSERT_EQ(boxes.boxes.size(), 1u) << i;
+      EXPECT_EQ(boxes.boxes[0].body, "No program on this computer opens the file \"" +
+                                         std::filesystem::absolute(manual).string() +
+                                         "\". Open it with a program of your choice.")
+          << i;
+      EXPECT_EQ(boxes.boxes[0].caption, "Program error.") << i;
+    }
   }
+  shell.openAnswer = OpenResult::Opened;
 }
 
 TEST_F(MainFormTest, PrinterSetupGoesThroughTheDialogService) {

@@ -185,8 +185,13 @@ TEST_F(ReportTest, FailuresTellTheUser) {
       {"reports folder cannot be made",
        [](ReportTest& t) { std::ofstream(t.ReportsDir()) << "a file in the way"; },
        ReportOutcome::WriteFailed, writeFailed, "Data read error."},
-      {"desktop cannot open it", [](ReportTest& t) { t.shell.openAnswer = false; },
-       ReportOutcome::OpenFailed, "Cannot open Microsoft Word.", "Program error."},
+      {"desktop opener cannot start",
+       [](ReportTest& t) { t.shell.openAnswer = OpenResult::NoOpener; }, ReportOutcome::OpenFailed,
+       "Cannot open Microsoft Word.", "Program error."},
+      // Empty body: the text that names the saved report.
+      {"nothing on the desktop opens it",
+       [](ReportTest& t) { t.shell.openAnswer = OpenResult::NoApplication; },
+       ReportOutcome::OpenFailed, "", "Program error."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,7 +200,7 @@ TEST_F(ReportTest, FailuresTellTheUser) {
     fs::copy_file(test::ShippedReportTemplate(), tmpl);
     fs::remove_all(ReportsDir());
     ecu.SetFaults({});
-    shell.openAnswer = true;
+    shell.openAnswer = OpenResult::Opened;
     shell.opened.clear();
     boxes.boxes.clear();
     c.arrange(*this);
@@ -203,7 +208,12 @@ TEST_F(ReportTest, FailuresTellTheUser) {
     const ReportResult r = MakeReportDocument(session);
     EXPECT_EQ(r.outcome, c.outcome);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].body, c.body);
+    const std::string body = c.body.empty() ? "No program on this computer opens the file \"" +
+                                                  r.document.string() +
+                                                  "\". Open it with a program of your choice."
+                                            : c.body;
+    EXPECT_EQ(boxes.boxes[0].body, body);
+    if (c.body.empty()) EXPECT_TRUE(r.document.is_absolute());
     EXPECT_EQ(boxes.boxes[0].caption, c.caption);
     EXPECT_EQ(boxes.boxes[0].style, MsgStyle::ErrorSystemModal);
     if (c.outcome == ReportOutcome::OpenFailed) {

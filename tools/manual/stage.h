@@ -57,6 +57,7 @@ class QuietDialogs final : public Dialogs {
   }
   bool PrinterSetup() override { return false; }
   Printer* PrintDialog() override { return nullptr; }
+  Printer* SetUpPrinter() override { return nullptr; }
   std::optional<std::int32_t> ChooseColor(std::int32_t) override { return std::nullopt; }
 
   std::optional<std::filesystem::path> nextOpen;
@@ -64,7 +65,7 @@ class QuietDialogs final : public Dialogs {
 
 class QuietShell final : public Shell {
  public:
-  bool Open(const std::filesystem::path&) override { return false; }
+  OpenResult Open(const std::filesystem::path&) override { return OpenResult::NoOpener; }
   void Explore(const std::filesystem::path&) override {}
 };
 
