@@ -40,6 +40,10 @@ class NoBoxes : public MessageBoxes {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(body.size()), body.data());
     std::abort();
   }
+  bool Ask(std::string_view body, std::string_view caption) override {
+    Show(body, caption, MsgStyle::Warning);
+    return false;
+  }
 };
 
 std::filesystem::path Folder() {

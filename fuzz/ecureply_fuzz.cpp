@@ -77,6 +77,7 @@ class FuzzEcu final : public orv::PortDriver {
 class NoBoxes final : public orv::MessageBoxes {
  public:
   void Show(std::string_view, std::string_view, orv::MsgStyle) override {}
+  bool Ask(std::string_view, std::string_view) override { return false; }
 };
 
 }  // namespace

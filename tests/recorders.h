@@ -24,7 +24,19 @@ class RecordingMessageBoxes final : public MessageBoxes {
     // What happens while a real box would be open, e.g. a window timer firing.
     if (whileShown) whileShown();
   }
+  // Questions are remembered apart from the boxes and answered from `answers`, front first;
+  // once they are used up every question is answered Yes.
+  bool Ask(std::string_view body, std::string_view caption) override {
+    questions.push_back({std::string(body), std::string(caption), MsgStyle::Warning});
+    if (whileShown) whileShown();
+    if (answers.empty()) return true;
+    const bool answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
   std::vector<Box> boxes;
+  std::vector<Box> questions;
+  std::vector<bool> answers;
   std::function<void()> whileShown;
 };
 

@@ -15,7 +15,7 @@ namespace orv {
 
 class Printer;
 
-// The four kinds of message box. Every box has a single OK button.
+// The four kinds of message box. Every box has a single OK button; a question has Yes and No.
 enum class MsgStyle {
   Error,             // read and write failures, no answer from the ECU
   Warning,           // files of the wrong kind, a replaced parameter list
@@ -28,6 +28,9 @@ class MessageBoxes {
   virtual ~MessageBoxes() = default;
   // Body and caption are UTF-8. Returns when the user has closed the box.
   virtual void Show(std::string_view body, std::string_view caption, MsgStyle style) = 0;
+  // A question with the buttons Yes and No, No the default; true when the user answered Yes.
+  // Closing the box answers No.
+  virtual bool Ask(std::string_view body, std::string_view caption) = 0;
 };
 
 // The desktop shell: open a document with its default application, open a folder in the

@@ -296,6 +296,9 @@ constexpr Entry kEntries[] = {
     {msgFcNoPermission, "Existing, but no permission to open."},
     {msgPortDevice, "%s (%s)"},
     {msgPortNoDevice, "No device."},
+    {msgOpenCutFile,
+     "%s ends early: its header promises %d samples, %d of them are whole. Open these whole "
+     "samples? The file stays as it is."},
 };
 
 constexpr bool RowsFollowKeys() {

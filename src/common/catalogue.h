@@ -258,6 +258,7 @@ enum MsgKey : int {
   msgFcNoPermission,
   msgPortDevice,
   msgPortNoDevice,
+  msgOpenCutFile,
   kMsgKeyCount
 };
 

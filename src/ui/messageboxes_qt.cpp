@@ -31,4 +31,16 @@ void QtMessageBoxes::Show(std::string_view body, std::string_view caption, MsgSt
   box.exec();
 }
 
+bool QtMessageBoxes::Ask(std::string_view body, std::string_view caption) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setObjectName("MessageBox");
+  box.setWindowTitle(ToQ(caption));
+  box.setText(ToQ(body));
+  box.setIcon(QMessageBox::Question);
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace orv

@@ -46,6 +46,7 @@ inline std::array<std::string, 12> LocaleShortMonthNames() {
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void Show(std::string_view body, std::string_view caption, MsgStyle style) override;
+  bool Ask(std::string_view body, std::string_view caption) override;
 };
 
 class QtShell final : public Shell {

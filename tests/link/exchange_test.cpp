@@ -274,6 +274,7 @@ TEST_F(ExchangeTest, NoSecondBoxWhileTheFirstIsOpen) {
         EXPECT_TRUE(exchange->Holding());
       }
     }
+    bool Ask(std::string_view, std::string_view) override { return false; }
     Exchange* exchange = nullptr;
     int shown = 0;
     bool nestedResult = true;

@@ -67,6 +67,11 @@ void QuietBoxes::Show(std::string_view body, std::string_view caption, MsgStyle)
   shown.push_back(std::string(caption) + ": " + std::string(body));
 }
 
+bool QuietBoxes::Ask(std::string_view body, std::string_view caption) {
+  Show(body, caption, MsgStyle::Warning);
+  return false;
+}
+
 std::optional<std::filesystem::path> QuietDialogs::OpenFileName(std::string_view,
                                                                 const std::vector<FileFilter>&,
                                                                 const std::filesystem::path&) {

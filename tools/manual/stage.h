@@ -39,6 +39,8 @@ class QuickClock final : public Clock {
 class QuietBoxes final : public MessageBoxes {
  public:
   void Show(std::string_view body, std::string_view caption, MsgStyle style) override;
+  // Noted like a box; the answer is No.
+  bool Ask(std::string_view body, std::string_view caption) override;
   std::vector<std::string> shown;
 };
 
