@@ -1,5 +1,6 @@
 // Data log files come from the user: read the header of any bytes, and when a file is accepted
-// its counts must lie inside the limits, its samples inside the file, and the text export's
+// (or cut short and its whole samples taken) its counts must lie inside the limits, its samples
+// inside the file, and the text export's
 // header and first sample lines must be writable from it, numbers formatted exactly as the
 // number pictures format them.
 #include <cstddef>
@@ -15,15 +16,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  const auto read = orv::ReadDataLogHeader(bytes);
+  const auto strict = orv::ReadDataLogHeader(bytes);
+  if (!strict && !(strict.refusal == orv::NotDataFileMessage())) abort();
+  if (strict.cut &&
+      (strict.cut->SampleCount < 1 || strict.cut->SampleCount >= strict.cut->PromisedSamples))
+    abort();
+  const auto read = orv::WithWholeSamples(strict);
   // Reading only the head of the file must decide the same way.
   const auto head = bytes.first(std::min(size, orv::kMaxDataLogHeaderBytes));
-  const auto fromHead = orv::ReadDataLogHeader(head, size);
+  const auto fromHead = orv::WithWholeSamples(orv::ReadDataLogHeader(head, size));
   if (static_cast<bool>(read) != static_cast<bool>(fromHead)) abort();
-  if (!read) {
-    if (!(read.refusal == orv::NotDataFileMessage())) abort();
-    return 0;
-  }
+  if (!read) return 0;
   const orv::RecordedHeader& h = *read.header;
   if (!(h == *fromHead.header)) abort();
   if (h.ChannelCount < 1 || h.ChannelCount > 15 || h.ErrorCodes.size() > 128 || h.SampleCount < 0)

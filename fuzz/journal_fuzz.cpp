@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     abort();
   const auto again = orv::DecodeRecordingJournal(orv::EncodeRecordingJournal(*journal));
   if (!again || again->channels != journal->channels || again->errors != journal->errors ||
-      again->listKey != journal->listKey || again->sampleIntervalMs != journal->sampleIntervalMs)
+      again->listKey != journal->listKey || again->sampleIntervalMs != journal->sampleIntervalMs ||
+      again->measuredSamples != journal->measuredSamples ||
+      again->measuredMs != journal->measuredMs)
     abort();
   return 0;
 }

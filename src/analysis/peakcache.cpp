@@ -208,7 +208,8 @@ bool OpenSource(const std::filesystem::path& file, PeakFileId& id, PeakSource& s
   if (!samples.Open(id.path)) return false;
   const auto head = samples.ReadHead(kMaxDataLogHeaderBytes);
   if (!head) return false;
-  const DataLogHeaderResult disk = ReadDataLogHeader(*head, samples.Size());
+  // A file cut short gets the peaks of its whole samples, which are all it shows.
+  const DataLogHeaderResult disk = WithWholeSamples(ReadDataLogHeader(*head, samples.Size()));
   if (!disk) return false;
   source = PeakSourceOf(*disk.header, samples.Size());
   return source.channelCount >= 1;

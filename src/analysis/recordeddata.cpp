@@ -56,9 +56,10 @@ TimeTicks ComputeTimeTicks(float timeStart, float timeEnd, int columns) {
 
 // ---- Opening ----
 
-bool OpenRecording(const std::filesystem::path& path, RecordedData& data, MessageBoxes& boxes) {
+bool OpenRecording(const std::filesystem::path& path, RecordedData& data, MessageBoxes& boxes,
+                   CutFile cut) {
   RecordedHeader header;
-  if (!ReadParFile(path, header, boxes)) return false;
+  if (!ReadParFile(path, header, boxes, cut)) return false;
   data.header = std::move(header);
   data.header.FileName = path;
   data.fileTitle = path.filename().string();

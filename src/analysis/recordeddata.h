@@ -70,8 +70,11 @@ TimeTicks ComputeTimeTicks(float timeStart, float timeEnd, int columns);
 
 // Opens a recording: reads its header (a refused file shows the refusal and changes nothing),
 // then starts a fresh view over the whole recording with every column empty. The caller copies
-// the print margins to the settings, sets the caption and enables the analysis commands.
-bool OpenRecording(const std::filesystem::path& path, RecordedData& data, MessageBoxes& boxes);
+// the print margins to the settings, sets the caption and enables the analysis commands. A file
+// cut short is handled as `cut` says; one that is taken opens with its whole samples and stays
+// read-only.
+bool OpenRecording(const std::filesystem::path& path, RecordedData& data, MessageBoxes& boxes,
+                   CutFile cut = CutFile::Ask);
 
 // CalcDatMassiv: recomputes the ticks, the window's sample range and the column values for the
 // current TimeStart, TimeEnd and plot width. Each column gets the value of the last sample of

@@ -255,12 +255,12 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
-TextExportResult ExportDataLogText(const std::filesystem::path& dataFile, char sep) {
-  return ExportDataLogText(dataFile, TextExportPath(dataFile), sep);
+TextExportResult ExportDataLogText(const std::filesystem::path& dataFile, char sep, CutFile cut) {
+  return ExportDataLogText(dataFile, TextExportPath(dataFile), sep, cut);
 }
 
 TextExportResult ExportDataLogText(const std::filesystem::path& dataFile,
-                                   const std::filesystem::path& output, char sep) {
+                                   const std::filesystem::path& output, char sep, CutFile cut) {
   TextExportResult result;
   result.output = output;
   const auto failed = [&] {
@@ -270,6 +270,7 @@ TextExportResult ExportDataLogText(const std::filesystem::path& dataFile,
   };
 
   DataLogHeaderResult read = ReadDataLogHeader(dataFile);
+  if (cut == CutFile::Take) read = WithWholeSamples(std::move(read));
   if (!read) {
     result.message = read.refusal;
     return result;

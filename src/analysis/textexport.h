@@ -35,12 +35,14 @@ struct TextExportResult {
 // Reads the header of `dataFile` again and writes the text file (temporary name, renamed into
 // place). Refuses a file that is not a readable data log with "This is not a file of data!";
 // a text file that cannot be written gives "Failed to create file: `<path>`" (caption
-// "Error."); success gives "`<path>`Created successfully." (caption "Saving").
+// "Error."); success gives "`<path>`Created successfully." (caption "Saving"). A file cut short
+// is exported with its whole samples with CutFile::Take, and refused otherwise.
 TextExportResult ExportDataLogText(const std::filesystem::path& dataFile,
-                                   char decimalSeparator = '.');
+                                   char decimalSeparator = '.', CutFile cut = CutFile::Refuse);
 // The same into a text file of another name.
 TextExportResult ExportDataLogText(const std::filesystem::path& dataFile,
-                                   const std::filesystem::path& output, char decimalSeparator);
+                                   const std::filesystem::path& output, char decimalSeparator,
+                                   CutFile cut = CutFile::Refuse);
 
 // FileTxtMakeMenuClick without the window: exports and shows the result's message.
 bool FileTxtMake(const std::filesystem::path& dataFile, MessageBoxes& boxes,

@@ -105,7 +105,8 @@ std::optional<std::array<float, kOverviewCells>> ReadCells(const RecordedHeader&
   const RecordedHeader& disk = *onDisk.header;
   // Another recording has taken the file's place.
   if (disk.ChannelCount != header.ChannelCount) return std::nullopt;
-  const std::int64_t samples = disk.SampleCount;
+  // Of a file cut short, only the whole samples it was opened with.
+  const std::int64_t samples = std::min<std::int64_t>(disk.SampleCount, header.SampleCount);
   if (samples <= 0) return std::nullopt;
   const std::uint64_t recordBytes = disk.SampleRecordBytes();
   if (file.Size() < disk.FirstSampleOffset ||

@@ -155,7 +155,10 @@ void TMainForm::FileRenameMenuClick() {
 void TMainForm::FileTxtMakeMenuClick() {
   if (!dataLoaded_) return;
   std::optional<BusyCursor> busy(std::in_place);
-  TextExportResult result = ExportDataLogText(recorded_.header.FileName, LocaleDecimalSeparator());
+  // A file cut short was opened with its whole samples; those are what it exports.
+  const CutFile cut = recorded_.header.CutShort() ? CutFile::Take : CutFile::Refuse;
+  TextExportResult result =
+      ExportDataLogText(recorded_.header.FileName, LocaleDecimalSeparator(), cut);
   busy.reset();
   program_.services.boxes.Show(result.message.body, result.message.caption, result.message.style);
 }

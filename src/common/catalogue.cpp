@@ -300,6 +300,9 @@ constexpr Entry kEntries[] = {
     {msgDiscardRecording, "Discard the recording of %d samples?"},
     {msgErrNothingOpens,
      "No program on this computer opens the file \"%s\". Open it with a program of your choice."},
+    {msgOpenCutFile,
+     "%s ends early: its header promises %d samples, %d of them are whole. Open these whole "
+     "samples? The file stays as it is."},
 };
 
 constexpr bool RowsFollowKeys() {

@@ -261,6 +261,7 @@ enum MsgKey : int {
   msgTsNotANumber,
   msgDiscardRecording,
   msgErrNothingOpens,
+  msgOpenCutFile,
   kMsgKeyCount
 };
 

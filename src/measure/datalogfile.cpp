@@ -51,9 +51,9 @@ bool ReadChannel(LeReader& r, std::uint32_t key, int version, TDataClass& c) {
   return true;
 }
 
-// Fills `h` from the head of the file; false at the first field that does not fit the file
-// or the limits. `h` is a scratch record: the caller keeps it only on success.
-bool ParseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize, RecordedHeader& h) {
+// Fills `h` from the head of the file, up to FirstSampleOffset; false at the first field that
+// does not fit the file or the limits.
+bool ParseFields(std::span<const std::uint8_t> head, std::uint64_t fileSize, RecordedHeader& h) {
   if (head.size() > fileSize) head = head.first(static_cast<std::size_t>(fileSize));
   LeReader r(head);
   std::vector<std::uint8_t> magic;
@@ -123,10 +123,26 @@ bool ParseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize, Rec
   if (!r.ReadI32(h.MarginLeftMm) || !r.ReadI32(h.MarginTopMm)) return false;
 
   h.FirstSampleOffset = r.Position();
+  return h.FirstSampleOffset <= fileSize;
+}
+
+// Whole: every sample the header promises is there. CutShort: the header is whole but the
+// samples end early; `h` then holds the whole samples only. `h` is a scratch record: the caller
+// keeps it only when it is not Bad.
+enum class Parsed { Bad, Whole, CutShort };
+
+Parsed ParseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize, RecordedHeader& h) {
+  if (!ParseFields(head, fileSize, h)) return Parsed::Bad;
+  h.PromisedSamples = h.SampleCount;
   // The samples must all be there; bytes behind them are ignored.
-  const std::uint64_t sampleBytes =
-      static_cast<std::uint64_t>(h.SampleCount) * h.SampleRecordBytes();
-  return fileSize - h.FirstSampleOffset >= sampleBytes;
+  const std::uint64_t record = h.SampleRecordBytes();
+  const std::uint64_t whole = (fileSize - h.FirstSampleOffset) / record;
+  if (whole >= static_cast<std::uint64_t>(h.SampleCount)) return Parsed::Whole;
+  // Cut short: the samples that are whole stay readable, at the times the header gives them.
+  if (whole == 0) return Parsed::Bad;
+  h.SampleCount = static_cast<std::int32_t>(whole);
+  h.Duration = h.SampleCount * h.Interval;
+  return Parsed::CutShort;
 }
 
 }  // namespace
@@ -134,11 +150,28 @@ bool ParseHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize, Rec
 DataLogHeaderResult ReadDataLogHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
   DataLogHeaderResult result;
   RecordedHeader h;
-  if (ParseHeader(head, fileSize, h))
+  const Parsed parsed = ParseHeader(head, fileSize, h);
+  if (parsed == Parsed::Whole) {
     result.header = std::move(h);
-  else
-    result.refusal = NotDataFileMessage();
+    return result;
+  }
+  result.refusal = NotDataFileMessage();
+  if (parsed == Parsed::CutShort) result.cut = std::move(h);
   return result;
+}
+
+DataLogHeaderResult WithWholeSamples(DataLogHeaderResult result) {
+  if (!result.header && result.cut) {
+    result.header = std::move(result.cut);
+    result.cut.reset();
+    result.refusal = {};
+  }
+  return result;
+}
+
+std::string CutFileQuestion(const RecordedHeader& cut) {
+  return MsgFormat(msgOpenCutFile, {cut.FileName.string(), std::int64_t{cut.PromisedSamples},
+                                    std::int64_t{cut.SampleCount}});
 }
 
 DataLogHeaderResult ReadDataLogHeader(const std::filesystem::path& path) {
@@ -155,11 +188,18 @@ DataLogHeaderResult ReadDataLogHeader(const std::filesystem::path& path) {
   const std::uint64_t fileSize = head->size() < kMaxDataLogHeaderBytes ? head->size() : size;
   DataLogHeaderResult result = ReadDataLogHeader(*head, fileSize);
   if (result.header) result.header->FileName = path;
+  if (result.cut) result.cut->FileName = path;
   return result;
 }
 
-bool ReadParFile(const std::filesystem::path& path, RecordedHeader& header, MessageBoxes& boxes) {
+bool ReadParFile(const std::filesystem::path& path, RecordedHeader& header, MessageBoxes& boxes,
+                 CutFile cut) {
   DataLogHeaderResult result = ReadDataLogHeader(path);
+  if (!result && result.cut && cut != CutFile::Refuse) {
+    if (cut == CutFile::Ask && !boxes.Ask(CutFileQuestion(*result.cut), Msg(msgErrRead)))
+      return false;
+    result = WithWholeSamples(std::move(result));
+  }
   if (!result) {
     result.refusal.ShowOn(boxes);
     return false;

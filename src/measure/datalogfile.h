@@ -89,9 +89,19 @@ UserMessage NotDataFileMessage();
 struct DataLogHeaderResult {
   std::optional<RecordedHeader> header;  // set when the file was accepted
   UserMessage refusal;                   // when it was not
+  // A file whose header is whole but whose samples end early (a copy interrupted, a disk
+  // filled) is refused like any other, and its header is kept here with SampleCount and
+  // Duration cut down to the whole samples (at least one), for a reader that takes them.
+  std::optional<RecordedHeader> cut;
 
   explicit operator bool() const { return header.has_value(); }
 };
+
+// The result with a file cut short accepted: its whole samples become the recording.
+DataLogHeaderResult WithWholeSamples(DataLogHeaderResult result);
+
+// The question whether to open the whole samples of a file cut short.
+std::string CutFileQuestion(const RecordedHeader& cut);
 
 // Reads the header from the first bytes of a file whose whole size is `fileSize` (`head` may
 // be the whole file, or just its first kMaxDataLogHeaderBytes bytes). Every count and length
@@ -107,9 +117,15 @@ inline DataLogHeaderResult ReadDataLogHeader(std::span<const std::uint8_t> file)
 // opened or read is refused with the same message as a file of the wrong kind.
 DataLogHeaderResult ReadDataLogHeader(const std::filesystem::path& path);
 
+// What a reader does with a file cut short: refuse it like a file of the wrong kind, ask the
+// user whether to take its whole samples (CutFileQuestion; No refuses without a further word),
+// or take them.
+enum class CutFile { Refuse, Ask, Take };
+
 // ReadParFile: reads the header of the file at `path` into `header`. On refusal shows the
 // message and returns false with `header` untouched.
-bool ReadParFile(const std::filesystem::path& path, RecordedHeader& header, MessageBoxes& boxes);
+bool ReadParFile(const std::filesystem::path& path, RecordedHeader& header, MessageBoxes& boxes,
+                 CutFile cut = CutFile::Refuse);
 
 // ---- Writing (version 1.4) ----
 

@@ -157,6 +157,7 @@ MeasureRun::Tick MeasureRun::OnTick(int units, int logLimitMinutes) {
       return Tick::RecordingFailed;
     }
     ++sampleCount_;
+    journalTime_.Record(sampleCount_, elapsed_);
     return Tick::Recorded;
   }
 
@@ -193,7 +194,7 @@ bool MeasureRun::StartRecording(const RecordingJournal& about) {
   tempFd_ = fd;
   RecordingJournal journal = about;
   journal.channels = channels_;
-  WriteRecordingJournal(tempFile_, journal);
+  if (WriteRecordingJournal(tempFile_, journal)) journalTime_.Open(tempFile_);
   elapsed_ = 0.0;
   sampleCount_ = 0;
   return true;
@@ -206,6 +207,7 @@ bool MeasureRun::StopRecording() {
 }
 
 void MeasureRun::ClearRecording() {
+  journalTime_.Close();
   RemoveRecordingJournal(tempFile_);
   elapsed_ = 0.0;
   sampleCount_ = 0;

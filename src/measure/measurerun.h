@@ -157,6 +157,7 @@ class MeasureRun {
   std::int32_t limitAddress_;
   std::filesystem::path tempFile_;
   int tempFd_ = -1;
+  JournalTimeWriter journalTime_;
 
   LimitationMark limitation_;
   bool channelsReady_ = false;

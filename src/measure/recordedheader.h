@@ -23,10 +23,13 @@ inline constexpr std::uint8_t kEngineModeUnknown = 255;
 struct RecordedHeader {
   std::filesystem::path FileName;  // full path of the opened file
   int FormatVersion = 0;           // 10, 11, 12, 13 or 14 for versions 1.0 to 1.4
-  std::int32_t SampleCount = 0;    // S
-  double Duration = 0.0;           // recording length, seconds
-  double Interval = 0.0;           // seconds between samples; 0 for a file without samples
-  int ChannelCount = 0;            // N, 1..15
+  std::int32_t SampleCount = 0;    // S; of a file cut short, the whole samples it still holds
+  // The samples the file's header promises: SampleCount, or more when the file was cut short
+  // (then only SampleCount are read and the file is never written).
+  std::int32_t PromisedSamples = 0;
+  double Duration = 0.0;  // recording length, seconds
+  double Interval = 0.0;  // seconds between samples; 0 for a file without samples
+  int ChannelCount = 0;   // N, 1..15
   std::array<std::int32_t, 4> IdentWords{};      // block version, two version numbers, app ID
   std::uint8_t ZeroPos = 0;                      // version 1.3+
   std::array<std::uint16_t, 5> HoursWords{};     // total, idle, part, high (1/16 h), rack zero x 16
@@ -51,6 +54,7 @@ struct RecordedHeader {
   std::uint64_t SampleOffset(std::uint64_t j) const {
     return FirstSampleOffset + j * SampleRecordBytes();
   }
+  bool CutShort() const { return PromisedSamples > SampleCount; }
   // Time of sample j from the start of the recording, seconds.
   double SampleTime(std::uint64_t j) const { return static_cast<double>(j) * Interval; }
 

@@ -1,5 +1,8 @@
 #include "measure/recordingjournal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string_view>
 #include <system_error>
@@ -12,7 +15,16 @@ namespace orv {
 
 namespace {
 
-constexpr std::string_view kJournalMagic = "ORV-RUN1";
+constexpr std::string_view kJournalMagic = "ORV-RUN2";
+// The journal of an earlier version: no measured time at its end.
+constexpr std::string_view kJournalMagicV1 = "ORV-RUN1";
+constexpr std::size_t kTimeRecordBytes = 8;
+
+std::uint32_t ToMs(double seconds) {
+  const double ms = seconds * 1000.0;
+  if (!(ms > 0.0)) return 0;
+  return ms >= 4294967295.0 ? UINT32_MAX : static_cast<std::uint32_t>(ms);
+}
 // Far more than the largest journal: 15 channels and 128 errors of 255-character texts.
 constexpr std::size_t kMaxJournalBytes = 256 * 1024;
 
@@ -69,13 +81,17 @@ std::vector<std::uint8_t> EncodeRecordingJournal(const RecordingJournal& j) {
   }
   TSetClass set = j.graphSet;
   WriteGraphSetBlock(w, set);
+  w.U32(j.measuredSamples);
+  w.U32(j.measuredMs);
   return w.Take();
 }
 
 std::optional<RecordingJournal> DecodeRecordingJournal(std::span<const std::uint8_t> bytes) {
   LeReader r(bytes);
   std::string magic;
-  if (!r.ReadBytes(kJournalMagic.size(), magic) || magic != kJournalMagic) return std::nullopt;
+  if (!r.ReadBytes(kJournalMagic.size(), magic)) return std::nullopt;
+  const bool measured = magic == kJournalMagic;
+  if (!measured && magic != kJournalMagicV1) return std::nullopt;
   RecordingJournal j;
   std::uint16_t year = 0;
   if (!r.ReadU16(j.blockVersion) || !r.ReadU32(j.listKey) || !r.ReadU32(j.sampleIntervalMs) ||
@@ -102,6 +118,7 @@ std::optional<RecordingJournal> DecodeRecordingJournal(std::span<const std::uint
   for (TErrClass& err : j.errors)
     if (!Text(r, err.Text) || !Text(r, err.Reason) || !r.ReadI32(err.Code)) return std::nullopt;
   if (!ReadGraphSetBlock(r, j.graphSet)) return std::nullopt;
+  if (measured && (!r.ReadU32(j.measuredSamples) || !r.ReadU32(j.measuredMs))) return std::nullopt;
   return j;
 }
 
@@ -117,6 +134,46 @@ bool WriteRecordingJournal(const std::filesystem::path& tempFile, const Recordin
 void RemoveRecordingJournal(const std::filesystem::path& tempFile) {
   std::error_code ignored;
   std::filesystem::remove(JournalPathFor(tempFile), ignored);
+}
+
+JournalTimeWriter::~JournalTimeWriter() {
+  Close();
+}
+
+bool JournalTimeWriter::Open(const std::filesystem::path& tempFile) {
+  Close();
+  const int fd = ::open(JournalPathFor(tempFile).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size < static_cast<off_t>(kTimeRecordBytes)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  at_ = size - static_cast<off_t>(kTimeRecordBytes);
+  return true;
+}
+
+void JournalTimeWriter::Record(std::uint32_t samples, double seconds) {
+  if (fd_ < 0) return;
+  LeWriter w;
+  w.U32(samples);
+  w.U32(ToMs(seconds));
+  const std::vector<std::uint8_t> bytes = w.Take();
+  // One write of eight bytes: a record is never half old and half new. A failed write leaves
+  // the previous record, whose time per sample stands for the rest.
+  [[maybe_unused]] const ssize_t written =
+      ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at_));
+}
+
+void JournalTimeWriter::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+double InterruptedRecording::Seconds() const {
+  if (journal.measuredSamples == 0) return sampleCount * (journal.sampleIntervalMs * 0.001);
+  return journal.measuredMs * 0.001 / journal.measuredSamples * sampleCount;
 }
 
 std::optional<InterruptedRecording> FindInterruptedRecording(

@@ -308,6 +308,27 @@ TEST_F(RecordedSetTest, ShrunkFileStillShowsTheSamplesItHolds) {
   EXPECT_EQ(data.view.DatMassiv[0][49], 49.0f);
 }
 
+// A file cut short opens, once the user agrees, with its whole samples over their own time.
+TEST_F(RecordedSetTest, CutFileOpensWithItsWholeSamples) {
+  const auto path = Write(Counting(200));
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 4 * 80 - 1);
+  boxes.answers = {true};
+  ASSERT_TRUE(OpenRecording(path, data, boxes));
+  ASSERT_EQ(boxes.questions.size(), 1u);
+  EXPECT_EQ(data.header.SampleCount, 119);
+  EXPECT_EQ(data.header.PromisedSamples, 200);
+  EXPECT_FLOAT_EQ(data.view.TimeEnd, 1.19f);
+  ASSERT_TRUE(CalcDatMassiv(data, Layout(40, 440), kUnitsMetric, boxes));
+  EXPECT_EQ(data.view.LastSample, 119);
+  const std::vector<float>& cells = data.view.DatMassiv[0];
+  EXPECT_EQ(cells[0], 0.0f);
+  const auto shown =
+      std::find_if(cells.rbegin(), cells.rend(), [](float v) { return v != kNoValue; });
+  ASSERT_NE(shown, cells.rend());
+  EXPECT_EQ(*shown, 118.0f);  // the last whole sample
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // Graph setup and margins changed since opening survive a recompute, and the samples are found
 // where the file now has them even when its header changed length.
 TEST_F(RecordedSetTest, RecomputeKeepsTheHeaderInMemory) {

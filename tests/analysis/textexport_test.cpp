@@ -94,6 +94,21 @@ TEST_F(TextExportTest, SmallRecordingByteForByte) {
   EXPECT_EQ(boxes.boxes[0].style, MsgStyle::InfoSystemModal);
 }
 
+// A file cut short in its second sample: refused unless its whole samples are taken, then
+// exported as a recording of one sample at the header's interval.
+TEST_F(TextExportTest, CutFileExportsItsWholeSamplesWhenTaken) {
+  const auto path = Put(SmallRecording());
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+  const TextExportResult refused = ExportDataLogText(path);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.message, NotDataFileMessage());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "run.txt"));
+
+  ASSERT_TRUE(ExportDataLogText(path, '.', CutFile::Take).ok);
+  EXPECT_EQ(ReadText(dir.path() / "run.txt"),
+            std::string(kSmallHeader) + "0.000\t800.25\t-1.00\t\n");
+}
+
 TEST_F(TextExportTest, EmptyRecordingEndsAfterTheHeader) {
   DatFixture f = SmallRecording();
   f.sampleCount = 0;

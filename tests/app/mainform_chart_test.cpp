@@ -10,9 +10,11 @@
 #include <QMimeData>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <fstream>
 
 #include "app/tmainform.h"
+#include "base/atomicfile.h"
 #include "gui_fixture.h"
 #include "measure/datalog_fixture.h"
 
@@ -82,7 +84,7 @@ TEST_F(MainFormChartTest, EveryFileVersionOpensAndDraws) {
     EXPECT_TRUE(Find<QAction>(form.get(), "FileTxtMakeMenu")->isEnabled());
     EXPECT_TRUE(Find<QToolButton>(form.get(), "CursorButton")->isEnabled());
     EXPECT_FALSE(Find<QLabel>(form.get(), "Image2")->isVisible());
-    EXPECT_GT(Inked(Bitmap(*form), qRgb(0, 0, 0)), 50);
+    EXPECT_EQ(form->recorded().view.DatMassiv[0][0], 800.0f);
   }
 }
 
@@ -134,6 +136,49 @@ TEST_F(MainFormChartTest, RefusedFileLeavesTheOpenRecordingAlone) {
   EXPECT_EQ(boxes.boxes[0].body, "This is not a file of data!");
   EXPECT_EQ(form->recorded().header.FileName, good);
   EXPECT_EQ(form->windowTitle(), caption);
+}
+
+// A recording cut short: No keeps the open recording; Yes opens the whole samples, which are
+// drawn, exported and renamed like any recording's, and the file itself is never written.
+TEST_F(MainFormChartTest, ACutFileOpensWithItsWholeSamplesOnceTheUserAgrees) {
+  auto form = Open();
+  const auto good = Write("good.dat", Recording(14, 100).Build());
+  dialogs.openAnswers = {good};
+  form->FileOpenMenuClick();
+  std::vector<std::uint8_t> bytes = Recording(14, 300).Build();
+  bytes.resize(bytes.size() - 4 * 100 - 3);  // 199 whole samples of 300
+  const auto cut = Write("cut.dat", bytes);
+
+  boxes.answers = {false};
+  dialogs.openAnswers = {cut};
+  form->FileOpenMenuClick();
+  ASSERT_EQ(boxes.questions.size(), 1u);
+  EXPECT_NE(boxes.questions[0].body.find("promises 300 samples, 199 of them are whole"),
+            std::string::npos);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(form->recorded().header.FileName, good);
+
+  boxes.answers = {true};
+  dialogs.openAnswers = {cut};
+  form->FileOpenMenuClick();
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(form->recorded().header.FileName, cut);
+  EXPECT_EQ(form->recorded().header.SampleCount, 199);
+  EXPECT_FLOAT_EQ(form->recorded().view.TimeEnd, 199 * 0.05f);
+  EXPECT_EQ(form->recorded().view.DatMassiv[0][0], 800.0f);
+
+  form->FileTxtMakeMenuClick();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, "Saving");
+  const auto txt = workDir.path() / "cut.txt";
+  const auto text = ReadFileHead(txt, 1 << 20).value_or(std::vector<std::uint8_t>{});
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16 + 199);
+
+  const auto moved = workDir.path() / "kept.dat";
+  dialogs.saveAnswers = {moved};
+  form->FileRenameMenuClick();
+  EXPECT_EQ(form->recorded().header.FileName, moved);
+  EXPECT_EQ(ReadFileHead(moved, 1 << 20).value_or(std::vector<std::uint8_t>{}), bytes);
 }
 
 TEST_F(MainFormChartTest, GridAndColourTogglesRedrawTheChart) {

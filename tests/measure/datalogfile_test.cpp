@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "base/clock.h"
 #include "common/catalogue.h"
@@ -186,6 +187,97 @@ TEST(DataLogRead, FileCutAtAnyFieldIsRefused) {
       }
     }
   }
+}
+
+// A file whose header is whole but whose samples end early keeps its whole samples, at the
+// times its header gives them; a file cut in its header, or right behind it, is refused.
+TEST(DataLogRead, CutFilesKeepTheirWholeSamples) {
+  struct Case {
+    const char* what;
+    std::ptrdiff_t fromHeaderEnd;       // bytes kept behind the header; negative: cut in it
+    std::optional<std::int32_t> whole;  // whole samples opened; none: refused
+    bool cut;                           // refused strictly, but its whole samples can be taken
+  };
+  // Five samples of two channels: 4 bytes each.
+  const Case cases[] = {
+      {"in the header", -1, std::nullopt, false},
+      {"just behind the header", 0, std::nullopt, false},
+      {"inside the first sample", 3, std::nullopt, false},
+      {"at a sample boundary", 3 * 4, 3, true},
+      {"in the middle of a sample", 3 * 4 + 1, 3, true},
+      {"one byte short", 5 * 4 - 1, 4, true},
+      {"whole", 5 * 4, 5, false},
+  };
+  for (int version : {10, 14}) {
+    DatFixture f;
+    f.version = version;
+    f.sampleCount = 5;
+    f.durationMs = 250;  // 50 ms a sample, as interval index 3 gives the older versions
+    f.samples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::vector<std::uint8_t> bytes = f.Build();
+    const auto headerEnd = static_cast<std::ptrdiff_t>(bytes.size()) - 5 * 4;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", version " + std::to_string(version));
+      const std::vector<std::uint8_t> file(bytes.begin(),
+                                           bytes.begin() + headerEnd + c.fromHeaderEnd);
+      const DataLogHeaderResult strict = ReadDataLogHeader(file);
+      EXPECT_EQ(strict.cut.has_value(), c.cut);
+      EXPECT_EQ(static_cast<bool>(strict), c.whole.has_value() && !c.cut);
+      const DataLogHeaderResult taken = WithWholeSamples(strict);
+      ASSERT_EQ(static_cast<bool>(taken), c.whole.has_value());
+      if (!taken) {
+        EXPECT_EQ(taken.refusal, NotDataFileMessage());
+        continue;
+      }
+      const RecordedHeader& h = *taken.header;
+      EXPECT_EQ(h.SampleCount, *c.whole);
+      EXPECT_EQ(h.PromisedSamples, 5);
+      EXPECT_EQ(h.CutShort(), c.cut);
+      EXPECT_DOUBLE_EQ(h.Interval, 0.05);
+      EXPECT_DOUBLE_EQ(h.Duration, *c.whole * 0.05);
+      EXPECT_LE(h.SampleOffset(static_cast<std::uint64_t>(h.SampleCount)), file.size());
+    }
+  }
+}
+
+// Opening asks whether to take the whole samples; No leaves everything as it was and says
+// nothing more, Yes opens them.
+TEST(DataLogRead, OpeningACutFileAsks) {
+  test::TempDir dir;
+  DatFixture f;
+  f.sampleCount = 5;
+  f.durationMs = 250;
+  f.samples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const std::vector<std::uint8_t> bytes = f.Build();
+  const std::filesystem::path cut = dir.path() / "cut.dat";
+  WriteAll(cut, {bytes.begin(), bytes.end() - 6});  // 3 whole samples and half of the fourth
+
+  RecordingMessageBoxes boxes;
+  RecordedHeader header;
+  header.SampleCount = 77;
+  const RecordedHeader before = header;
+  boxes.answers = {false};
+  EXPECT_FALSE(ReadParFile(cut, header, boxes, CutFile::Ask));
+  EXPECT_EQ(header, before);
+  EXPECT_TRUE(boxes.boxes.empty());
+  ASSERT_EQ(boxes.questions.size(), 1u);
+  EXPECT_EQ(boxes.questions[0].body,
+            cut.string() +
+                " ends early: its header promises 5 samples, 3 of them are whole. Open these "
+                "whole samples? The file stays as it is.");
+  EXPECT_EQ(boxes.questions[0].caption, "Data read error.");
+
+  boxes.answers = {true};
+  ASSERT_TRUE(ReadParFile(cut, header, boxes, CutFile::Ask));
+  EXPECT_EQ(header.SampleCount, 3);
+  EXPECT_EQ(header.FileName, cut);
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // Without asking: the refusal of today.
+  EXPECT_FALSE(ReadParFile(cut, header, boxes, CutFile::Refuse));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].body, "This is not a file of data!");
+  EXPECT_EQ(boxes.questions.size(), 2u);
 }
 
 TEST(DataLogRead, CountsAndLengthsBeyondTheLimitsAreRefused) {

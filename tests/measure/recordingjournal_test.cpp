@@ -193,6 +193,72 @@ TEST(RecordingJournal, WrittenAtStartAndRemovedWhenTheRecordingEnds) {
   exchange.SetPort(nullptr);
 }
 
+TEST(RecordingJournal, AJournalOfTheEarlierVersionHasNoMeasuredTime) {
+  RecordingJournal j = SmallJournal();
+  j.measuredSamples = 7;
+  j.measuredMs = 99;
+  std::vector<std::uint8_t> bytes = EncodeRecordingJournal(j);
+  const std::optional<RecordingJournal> now = DecodeRecordingJournal(bytes);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->measuredSamples, 7u);
+  EXPECT_EQ(now->measuredMs, 99u);
+  bytes.resize(bytes.size() - 8);
+  bytes[7] = '1';  // "ORV-RUN1"
+  const std::optional<RecordingJournal> before = DecodeRecordingJournal(bytes);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->measuredSamples, 0u);
+}
+
+// The ECU's clock runs at 20 ms a sample while the nominal interval says 50 ms: a recovered
+// recording lasts what the time stamps measured, as a normal save does.
+TEST(RecordingJournal, ARecoveredRecordingTakesTheMeasuredTime) {
+  FakeClock clock;
+  sim::EcuModel ecu{clock};
+  sim::SimulatedPortDriver port{clock, ecu, 1};
+  RecordingMessageBoxes boxes;
+  Exchange exchange{boxes};
+  test::OpenOnCom1(port, exchange);
+  test::TempDir dir;
+  const fs::path temp = dir.path() / "temp.dat";
+  double measured = 0.0;
+  {
+    MeasureRun run(exchange, {Channel(sim::addr::kEngineSpeed)}, 0, temp);
+    ASSERT_TRUE(run.SetupChannels());
+    RecordingJournal about = SmallJournal();  // 50 ms nominal
+    about.channels.clear();
+    ASSERT_TRUE(run.StartRecording(about));
+    for (int i = 0; i < 40; ++i) {
+      clock.Advance(20);
+      run.OnTick(kUnitsMetric, 0);
+    }
+    ASSERT_GT(run.SampleCount(), 30u);
+    measured = run.Elapsed();
+    ASSERT_NEAR(measured, run.SampleCount() * 0.020, 1e-9);
+    // The run ends here without a save: the program is gone.
+  }
+  exchange.SetPort(nullptr);
+
+  std::optional<InterruptedRecording> found = FindInterruptedRecording(temp);
+  ASSERT_TRUE(found);
+  EXPECT_NEAR(found->Seconds(), measured, 0.001);
+  const fs::path file = dir.path() / "saved.dat";
+  ASSERT_TRUE(WriteRecoveredDataLog(file, temp, *found, EcuSnapshot{}, 20, 10, boxes));
+  const DataLogHeaderResult read = ReadDataLogHeader(file);
+  ASSERT_TRUE(read);
+  EXPECT_NEAR(read.header->Duration, measured, 0.002);
+  EXPECT_NEAR(read.header->Interval, 0.020, 0.0001);
+
+  // Two samples more on the disk than the last time record counts (it did not reach the disk
+  // before a power cut): they take the measured time per sample too.
+  {
+    std::ofstream more(temp, std::ios::binary | std::ios::app);
+    more.write("\1\2\3\4", 4);
+  }
+  found = FindInterruptedRecording(temp);
+  ASSERT_TRUE(found);
+  EXPECT_NEAR(found->Seconds() / found->sampleCount, 0.020, 0.0001);
+}
+
 // A process that records without end, reporting the words of every sample once the run has
 // taken it, until it is killed.
 [[noreturn]] void RecordUntilKilled(const fs::path& temp, int reportFd) {

@@ -122,6 +122,27 @@ TEST_F(PlotTest, PreparesTheWholeRecordingOrTheGivenWindow) {
   EXPECT_NE(why.find("holds no part"), std::string::npos) << why;
 }
 
+// A recording cut short is drawn over its whole samples with --partial only.
+TEST_F(PlotTest, ACutRecordingIsDrawnWithPartial) {
+  const std::filesystem::path path = Recording(14);
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 100 * 4 - 2);
+  PlotArgs a = Args(path);
+  std::string why;
+  EXPECT_FALSE(tool::PreparePlot(a, why));
+  EXPECT_EQ(why, "cut short: 299 of 400 samples are whole (--partial reads them)");
+
+  std::ostringstream err;
+  const auto parsed = tool::ParsePlotArgs(
+      {"dat", "plot", path.string(), (dir.path() / "cut.png").string(), "--partial"}, err);
+  ASSERT_TRUE(parsed) << err.str();
+  EXPECT_TRUE(parsed->partial);
+  a.partial = true;
+  const auto scene = tool::PreparePlot(a, why);
+  ASSERT_TRUE(scene) << why;
+  EXPECT_EQ(scene->data.header.SampleCount, 299);
+  EXPECT_FLOAT_EQ(scene->data.view.TimeEnd, 299 * 0.05f);
+}
+
 TEST_F(PlotTest, TakesTheGivenGraphSetAndRefusesABadOne) {
   PlotArgs a = Args(Recording(14));
   TSetClass set;

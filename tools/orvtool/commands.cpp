@@ -85,15 +85,24 @@ int GrfDump(const std::string& file, std::ostream& out, std::ostream& err) {
 
 int DatInfo(const std::string& file, std::ostream& out, std::ostream& err) {
   const DataLogHeaderResult read = ReadDataLogHeader(std::filesystem::path(file));
-  if (!read) return Fail(err, file, read.refusal.body);
+  // A file cut short: its header is shown with the whole samples, and the status says it is
+  // not whole.
+  if (read.cut) out << RecordedHeaderToJson(*read.cut).dump(2) << "\n";
+  if (!read) return Fail(err, file, RefusalOf(read));
   out << RecordedHeaderToJson(*read.header).dump(2) << "\n";
   return 0;
 }
 
-int DatExport(const std::string& file, const std::string& target, std::ostream& out,
+int DatExport(const std::string& file, const std::string& target, bool partial, std::ostream& out,
               std::ostream& err) {
-  const TextExportResult r =
-      target.empty() ? ExportDataLogText(file) : ExportDataLogText(file, target, '.');
+  const CutFile cut = partial ? CutFile::Take : CutFile::Refuse;
+  const TextExportResult r = target.empty() ? ExportDataLogText(file, '.', cut)
+                                            : ExportDataLogText(file, target, '.', cut);
+  if (!r.ok && !partial) {
+    // Say how much of a file cut short --partial would export.
+    const DataLogHeaderResult read = ReadDataLogHeader(std::filesystem::path(file));
+    if (read.cut) return Fail(err, file, RefusalOf(read));
+  }
   if (!r.ok) return Fail(err, file, r.message.body);
   out << r.output.string() << "\n";
   return 0;
@@ -106,9 +115,13 @@ std::string Usage() {
          "  orv-tool list dump FILE         print a parameter list as JSON\n"
          "  orv-tool list build JSON OUT    write a parameter list from JSON\n"
          "  orv-tool grf dump FILE          print a graph set file as JSON\n"
-         "  orv-tool dat info FILE          print a data log file's header as JSON\n"
-         "  orv-tool dat export FILE [OUT]  write the text export (default: FILE with its last\n"
+         "  orv-tool dat info FILE          print a data log file's header as JSON; of a file\n"
+         "                                  cut short, with its whole samples, and fail\n"
+         "  orv-tool dat export [--partial] FILE [OUT]\n"
+         "                                  write the text export (default: FILE with its last\n"
          "                                  three characters replaced by \"txt\")\n"
+         "                                  --partial (here and with --csv, stats and plot):\n"
+         "                                  a file cut short gives its whole samples\n"
          "  orv-tool dat export FILE --csv [--from S --to S] [OUT]\n"
          "                                  the samples as CSV (names with units, one row a\n"
          "                                  sample, '.' decimals), to OUT or standard output\n"
@@ -132,8 +145,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (is(4, "list", "build")) return ListBuild(args[2], args[3], err);
   if (is(3, "grf", "dump")) return GrfDump(args[2], out, err);
   if (is(3, "dat", "info")) return DatInfo(args[2], out, err);
-  if (is(3, "dat", "export")) return DatExport(args[2], "", out, err);
-  if (is(4, "dat", "export")) return DatExport(args[2], args[3], out, err);
+  if (args.size() >= 3 && args[0] == "dat" && args[1] == "export") {
+    std::vector<std::string> words;
+    for (const std::string& w : args)
+      if (w != "--partial") words.push_back(w);
+    const bool partial = words.size() != args.size();
+    if (words.size() == 3) return DatExport(words[2], "", partial, out, err);
+    if (words.size() == 4) return DatExport(words[2], words[3], partial, out, err);
+  }
   err << Usage();
   return kBadUsage;
 }

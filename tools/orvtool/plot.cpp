@@ -7,6 +7,7 @@
 #include "base/atomicfile.h"
 #include "common/settings.h"
 #include "lists/graphset.h"
+#include "orvtool/tables.h"
 
 namespace orv::tool {
 
@@ -77,6 +78,8 @@ std::optional<PlotArgs> ParsePlotArgs(const std::vector<std::string>& args, std:
                      std::to_string(kPlotMaxWidth));
         a.width = static_cast<int>(*n);
       }
+    } else if (w == "--partial") {
+      a.partial = true;
     } else if (w.rfind("--", 0) == 0) {
       return bad("unknown option " + w);
     } else {
@@ -102,8 +105,12 @@ std::optional<PlotArgs> ParsePlotArgs(const std::vector<std::string>& args, std:
 std::optional<PlotScene> PreparePlot(const PlotArgs& args, std::string& why) {
   PlotScene scene;
   LastMessage boxes;
-  if (!OpenRecording(args.file, scene.data, boxes)) {
+  if (!OpenRecording(args.file, scene.data, boxes,
+                     args.partial ? CutFile::Take : CutFile::Refuse)) {
     why = boxes.text.empty() ? "cannot be read" : boxes.text;
+    // Of a file cut short, say how much --partial would draw.
+    const DataLogHeaderResult read = ReadDataLogHeader(std::filesystem::path(args.file));
+    if (read.cut) why = RefusalOf(read);
     return std::nullopt;
   }
   RecordedHeader& h = scene.data.header;

@@ -28,6 +28,7 @@ struct PlotArgs {
   std::optional<double> from;
   std::optional<double> to;
   int width = kPlotDefaultWidth;
+  bool partial = false;  // a file cut short gives its whole samples
 };
 
 // True when `args` (the words after the program name) ask for dat plot.

@@ -24,6 +24,7 @@ struct TableArgs {
   std::string out;  // CSV: empty for standard output
   std::optional<double> from;
   std::optional<double> to;
+  bool partial = false;  // a file cut short gives its whole samples
 };
 
 std::optional<double> Seconds(const std::string& text) {
@@ -43,6 +44,8 @@ std::optional<TableArgs> Parse(const std::vector<std::string>& args, std::ostrea
     const std::string& w = args[i];
     if (w == "--csv") {
       sawCsv = true;
+    } else if (w == "--partial") {
+      a.partial = true;
     } else if (w == "--from" || w == "--to") {
       const std::optional<double> v = i + 1 < args.size() ? Seconds(args[i + 1]) : std::nullopt;
       if (!v) {
@@ -57,8 +60,8 @@ std::optional<TableArgs> Parse(const std::vector<std::string>& args, std::ostrea
   }
   const std::size_t maxPlain = a.csv ? 2 : 1;
   if ((a.csv && !sawCsv) || (!a.csv && sawCsv) || plain.empty() || plain.size() > maxPlain) {
-    err << "orv-tool: usage: dat export FILE --csv [--from S --to S] [OUT] | dat stats FILE "
-           "[--from S --to S]\n";
+    err << "orv-tool: usage: dat export FILE --csv [--partial] [--from S --to S] [OUT] | dat "
+           "stats FILE [--partial] [--from S --to S]\n";
     return std::nullopt;
   }
   if (a.from && a.to && *a.to < *a.from) {
@@ -127,6 +130,12 @@ int Stats(const TableArgs& a, const RecordedHeader& h, std::ostream& out, std::o
 
 }  // namespace
 
+std::string RefusalOf(const DataLogHeaderResult& read) {
+  if (!read.cut) return read.refusal.body;
+  return "cut short: " + std::to_string(read.cut->SampleCount) + " of " +
+         std::to_string(read.cut->PromisedSamples) + " samples are whole (--partial reads them)";
+}
+
 bool IsTableCommand(const std::vector<std::string>& args) {
   if (args.size() < 3 || args[0] != "dat") return false;
   if (args[1] == "stats") return true;
@@ -139,8 +148,9 @@ bool IsTableCommand(const std::vector<std::string>& args) {
 int RunTableCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::optional<TableArgs> a = Parse(args, err);
   if (!a) return kBadUsage;
-  const DataLogHeaderResult read = ReadDataLogHeader(std::filesystem::path(a->file));
-  if (!read) return Fail(err, a->file, read.refusal.body);
+  DataLogHeaderResult read = ReadDataLogHeader(std::filesystem::path(a->file));
+  if (a->partial) read = WithWholeSamples(std::move(read));
+  if (!read) return Fail(err, a->file, RefusalOf(read));
   return a->csv ? ExportCsv(*a, *read.header, out, err) : Stats(*a, *read.header, out, err);
 }
 

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "measure/datalogfile.h"
+
 namespace orv::tool {
+
+// Why a data log file is refused: its refusal, and of a file cut short how many of the samples
+// its header promises are whole ("N of M samples") and that --partial reads them.
+std::string RefusalOf(const DataLogHeaderResult& read);
 
 // The words name one of the two commands (the plain text export has no --csv).
 bool IsTableCommand(const std::vector<std::string>& args);
