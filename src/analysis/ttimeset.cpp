@@ -104,6 +104,13 @@ TTimeSet::TTimeSet(RecordedData& data, int& rememberedChannel, MessageBoxes& box
   FormCreate();
 }
 
+TTimeSet::~TTimeSet() {
+  // The dialog's own destructor hides the window, and the focus leaving a field then reports
+  // the field as finished: to a dialog whose own part is already gone.
+  edit1_->disconnect(this);
+  edit2_->disconnect(this);
+}
+
 void TTimeSet::BuildLayout() {
   imageTime_ = new ImageControl(this);
   imageTime_->setObjectName("ImageTime");

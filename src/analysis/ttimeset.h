@@ -34,6 +34,7 @@ class TTimeSet : public QDialog {
   // that is no number is said through `boxes`.
   TTimeSet(RecordedData& data, int& rememberedChannel, MessageBoxes& boxes,
            QWidget* parent = nullptr);
+  ~TTimeSet() override;
 
   // Handlers. A field's text is checked when it is left, on Enter and on OK, never while it
   // is typed: a partly typed end may well lie below the start.
