@@ -1,6 +1,7 @@
 #include "base/atomicfile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,14 +45,46 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uin
   return out.Write(bytes) && out.Commit();
 }
 
+namespace {
+
+// Creates a file of a name no other file has: `name`'s last six characters are replaced until
+// the name is free. Unlike mkstemp, which makes every file 0600, the file gets 0666 less the
+// user's umask like any other file the user creates; the kernel applies the umask, so it need
+// not be read (umask() would change it for every thread while it is read).
+int CreateUniqueFile(std::string& name) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::size_t kSuffix = 6;
+  if (name.size() < kSuffix) return -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kSuffix] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      // Without the kernel's randomness the names are only tried in turn; O_EXCL keeps it safe.
+      for (std::size_t i = 0; i < kSuffix; ++i)
+        random[i] = static_cast<unsigned char>((::getpid() >> (4 * i)) + attempt * 7 + i);
+    }
+    for (std::size_t i = 0; i < kSuffix; ++i)
+      name[name.size() - kSuffix + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
   // A unique temporary name beside the target, so that the rename stays on one file system.
   tmp_ = target_.string() + ".XXXXXX";
-  fd_ = ::mkstemp(tmp_.data());
+  fd_ = CreateUniqueFile(tmp_);
   ok_ = fd_ >= 0;
   if (!ok_) tmp_.clear();
   if (ok_) {
-    ::fchmod(fd_, 0644);
+    // A file that is replaced keeps the permissions its owner gave it.
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
+      ::fchmod(fd_, old.st_mode & 0777);
     buffer_.resize(std::size_t{1} << 16);
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_mode.h"
 #include "temp_dir.h"
 
 namespace orv {
@@ -181,6 +182,58 @@ TEST_F(AtomicFileTest, NewFileIsNeverWrittenOverAnother) {
   EXPECT_EQ(Contents(dir_.path() / "taken"), "keep");
   EXPECT_TRUE(fs::is_empty(dir_.path() / "folder"));
   EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"folder", "free", "taken"}));
+}
+
+// Every way a file is written gives it 0666 less the user's umask, as any file the user creates:
+// a user who keeps their files private (umask 077) gets files nobody else can read.
+TEST_F(AtomicFileTest, NewFilesFollowTheUmask) {
+  const fs::path source = dir_.path() / "source";
+  Put(source, "copied");
+  fs::permissions(source, fs::perms::all);
+  struct Writer {
+    const char* name;
+    bool (*write)(const fs::path& target, const fs::path& source);
+  };
+  const Writer writers[] = {
+      {"WriteFileAtomic",
+       [](const fs::path& t, const fs::path&) { return WriteFileAtomic(t, ToBytes("x")); }},
+      {"WriteNewFileAtomic",
+       [](const fs::path& t, const fs::path&) {
+         return WriteNewFileAtomic(t, ToBytes("x")) == NewFileResult::Written;
+       }},
+      {"CopyFileAtomic", [](const fs::path& t, const fs::path& s) { return CopyFileAtomic(s, t); }},
+      {"AtomicFileWriter",
+       [](const fs::path& t, const fs::path&) {
+         AtomicFileWriter out(t);
+         return out.Write(std::string_view("x")) && out.Commit();
+       }},
+  };
+  struct Mask {
+    mode_t umask;
+    int mode;
+  };
+  for (const Mask m : {Mask{077, 0600}, Mask{022, 0644}, Mask{002, 0664}, Mask{0, 0666}}) {
+    const test::ScopedUmask umask(m.umask);
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(testing::Message() << w.name << " under umask 0" << std::oct << m.umask);
+      const fs::path target = dir_.path() / (std::string(w.name) + std::to_string(m.umask));
+      ASSERT_TRUE(w.write(target, source));
+      EXPECT_EQ(test::PermissionsOf(target), m.mode);
+    }
+  }
+}
+
+// A file that is replaced keeps the permissions its owner gave it, whatever the umask.
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions) {
+  const test::ScopedUmask umask(022);
+  for (const int mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    Put(file_, "old");
+    fs::permissions(file_, static_cast<fs::perms>(mode));
+    ASSERT_TRUE(WriteFileAtomic(file_, ToBytes("new")));
+    EXPECT_EQ(test::PermissionsOf(file_), mode);
+    EXPECT_EQ(Contents(file_), "new");
+  }
 }
 
 }  // namespace
