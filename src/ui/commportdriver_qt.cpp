@@ -73,7 +73,9 @@ std::string DeviceGroupName(const std::filesystem::path& device) {
 }
 
 TCommPortDriver::TCommPortDriver(DeviceResolver resolver, QObject* parent)
-    : QObject(parent), resolver_(std::move(resolver)) {
+    : QObject(parent), resolver_(std::move(resolver)), pollTimer_(this) {
+  // A named child, so that a test can tell when the polling has had its turn.
+  pollTimer_.setObjectName("pollTimer");
   connect(&pollTimer_, &QTimer::timeout, this, &TCommPortDriver::OnPollTimer);
 }
 

@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -96,6 +99,46 @@ Bytes Sequence(std::size_t n, std::uint8_t first = 1) {
 long long MsSince(SteadyClock::time_point start) {
   return std::chrono::duration_cast<milliseconds>(SteadyClock::now() - start).count();
 }
+
+// Long enough for anything a test waits for on a loaded machine or under a sanitizer.
+constexpr int kPatienceMs = 10000;
+
+// Runs the event loop until the driver's polling timer has fired `ticks` more times.
+bool WaitForPolls(TCommPortDriver& driver, int ticks) {
+  auto* timer = driver.findChild<QTimer*>("pollTimer");
+  if (timer == nullptr) return false;
+  QSignalSpy fired(timer, &QTimer::timeout);
+  return QTest::qWaitFor([&] { return fired.count() >= ticks; }, kPatienceMs);
+}
+
+// Another look at the terminal the driver reads: opened before the driver takes the device,
+// it tells how many bytes wait on the line that the driver has not taken yet.
+class LineWatch {
+ public:
+  explicit LineWatch(const std::filesystem::path& device)
+      : fd_(::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~LineWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LineWatch(const LineWatch&) = delete;
+  LineWatch& operator=(const LineWatch&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  // True once the driver has taken every byte sent to it, false when that does not happen.
+  bool WaitUntilTaken() const {
+    const auto limit = SteadyClock::now() + milliseconds(kPatienceMs);
+    while (SteadyClock::now() < limit) {
+      int waiting = 0;
+      if (::ioctl(fd_, FIONREAD, &waiting) != 0) return false;
+      if (waiting == 0) return true;
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+};
 
 // Port 1 is the pseudo-terminal, port 2 a link to it (another name for the same device), port 3
 // a device that does not exist; any other port has no device at all.
@@ -249,7 +292,7 @@ TEST(OpenFailure, TheToolkitsErrorAndTheAccessRights) {
 TEST_F(CommPortDriverTest, SecondConnectKeepsTheOpenPort) {
   auto driver = Connected();
   pty.Write({0x42});
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver->InputQueued() == 1; }, kPatienceMs));
   // Reopening would purge the queue and lose the byte.
   EXPECT_TRUE(driver->Connect());
   driver->SetPortAdr(3);
@@ -317,32 +360,37 @@ TEST_F(CommPortDriverTest, ShortReplyEndsOneInputTimeoutAfterTheLastByte) {
   EXPECT_EQ(dest, (std::array<std::uint8_t, 7>{1, 2, 3, 0, 0, 0, 0}));
 }
 
+// The time-outs are a minute, so a read that waited for one instead of returning at the last
+// byte is told apart from any slowness of the machine.
 TEST_F(CommPortDriverTest, FullReplyReturnsWithoutWaitingForTheTimeout) {
+  const LineWatch line(pty.slave());
+  ASSERT_TRUE(line.ok());
   auto driver = Connected();
-  driver->SetInputTimeout(1000);
+  constexpr std::uint32_t kMinuteMs = 60000;
+  driver->SetInputTimeout(kMinuteMs);
   const Bytes reply = Sequence(46);
   struct Case {
     const char* what;
-    std::vector<std::size_t> pieces;  // sizes, written 20 ms apart
+    std::vector<std::size_t> pieces;  // sizes, each sent once the driver took the one before
   };
   const Case cases[] = {{"at once", {46}}, {"in pieces", {6, 2, 30, 8}}};
   for (const auto& c : cases) {
     std::thread ecu([&] {
       std::size_t at = 0;
       for (std::size_t size : c.pieces) {
-        std::this_thread::sleep_for(milliseconds(20));
+        if (at > 0 && !line.WaitUntilTaken()) return;
         pty.Write(Bytes(reply.begin() + at, reply.begin() + at + size));
         at += size;
       }
     });
     Bytes dest(46);
     const auto start = SteadyClock::now();
-    const std::uint32_t got = driver->ReadReply(dest.data(), 46, 1000);
+    const std::uint32_t got = driver->ReadReply(dest.data(), 46, kMinuteMs);
     const auto took = MsSince(start);
     ecu.join();
     EXPECT_EQ(got, 46u) << c.what;
     EXPECT_EQ(dest, reply) << c.what;
-    EXPECT_LT(took, 1000) << c.what;
+    EXPECT_LT(took, kMinuteMs / 2) << c.what;
   }
 }
 
@@ -362,13 +410,16 @@ TEST_F(CommPortDriverTest, InputQueueStaysWithinInBufSizeAndKeepsTheOrder) {
   driver->SetInBufSize(1024);
   driver->PausePolling();  // as on a port chosen by hand: nothing drops the bytes
   ASSERT_TRUE(driver->Connect());
-  // A device that keeps sending for a while, far beyond the queue.
+  // A device that keeps sending, far beyond the queue, until the driver has filled its queue;
+  // a driver that took more than it may would show it at that moment.
   std::size_t sent = 0;
-  for (int i = 0; i < 40; ++i) {
-    sent += pty.WriteSome(Sequence(1000));
-    QTest::qWait(5);
-  }
-  EXPECT_LE(driver->InputQueued(), 1024u) << sent << " bytes sent";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        sent += pty.WriteSome(Sequence(1000));
+        return driver->InputQueued() >= 1024;
+      },
+      kPatienceMs));
+  EXPECT_EQ(driver->InputQueued(), 1024u) << sent << " bytes sent";
   std::array<std::uint8_t, 4> dest{};
   ASSERT_EQ(driver->ReadData(dest.data(), 4), 4u);
   EXPECT_EQ(dest, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
@@ -382,7 +433,7 @@ TEST_F(CommPortDriverTest, PollingDropsStrayBytesOnlyWhenNotPaused) {
   for (const Case c : {Case{1, 5}, Case{0, 0}, Case{2, 5}}) {
     auto driver = Connected(c.pauses);
     pty.Write(Sequence(5));
-    QTest::qWait(60);  // a dozen polling periods
+    ASSERT_TRUE(WaitForPolls(*driver, 12)) << c.pauses;  // the polling had a dozen turns
     std::array<std::uint8_t, 5> dest{};
     EXPECT_EQ(driver->ReadData(dest.data(), 5), c.kept) << c.pauses;
     EXPECT_EQ(driver->PauseCount(), c.pauses) << "a read leaves the counter as it was";
@@ -409,16 +460,20 @@ TEST_F(CommPortDriverTest, OtherEndClosingEndsReadsAndTheConnection) {
 
 TEST_F(CommPortDriverTest, OtherEndClosingDuringAReadEndsItEarly) {
   auto driver = Connected();
+  // The ECU takes the request and then vanishes instead of answering.
+  const Bytes request = Sequence(6);
   std::thread ecu([&] {
-    std::this_thread::sleep_for(milliseconds(30));
+    pty.Read(request.size(), kPatienceMs);
     pty.Close();
   });
+  ASSERT_EQ(driver->SendData(request.data(), 6), 6u);
+  constexpr std::uint32_t kMinuteMs = 60000;
   std::array<std::uint8_t, 7> dest{};
   const auto start = SteadyClock::now();
-  EXPECT_EQ(driver->ReadReply(dest.data(), 7, 3000), 0u);
+  EXPECT_EQ(driver->ReadReply(dest.data(), 7, kMinuteMs), 0u);
   const auto took = MsSince(start);
   ecu.join();
-  EXPECT_LT(took, 2000);
+  EXPECT_LT(took, kMinuteMs / 2) << "ended by the close, not by the time-out";
   EXPECT_FALSE(driver->Connected());
 }
 
@@ -432,8 +487,7 @@ TEST_F(CommPortDriverTest, OtherEndClosingWhileIdleIsNoticedByThePolling) {
       driver.PausePolling();
     ASSERT_TRUE(driver.Connect());
     line.Close();
-    QTest::qWait(60);
-    EXPECT_FALSE(driver.Connected()) << pauses;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.Connected(); }, kPatienceMs)) << pauses;
   }
 }
 
@@ -442,8 +496,11 @@ TEST_F(CommPortDriverTest, DisconnectClosesOnlyAnOpenPort) {
   EXPECT_TRUE(driver->Disconnect());
   EXPECT_FALSE(driver->Connected());
   EXPECT_FALSE(driver->Disconnect());
-  QTest::qWait(20);  // no polling on a closed port
+  const auto* timer = driver->findChild<QTimer*>("pollTimer");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_FALSE(timer->isActive()) << "no polling on a closed port";
   EXPECT_TRUE(driver->Connect());
+  EXPECT_TRUE(timer->isActive());
 }
 
 }  // namespace
