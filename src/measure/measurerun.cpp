@@ -189,7 +189,7 @@ bool MeasureRun::AppendSample() {
 bool MeasureRun::StartRecording(const RecordingJournal& about) {
   if (Recording()) return false;
   // The old samples go first: a journal must never stand beside samples of another recording.
-  const int fd = ::open(tempFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(tempFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   tempFd_ = fd;
   RecordingJournal journal = about;

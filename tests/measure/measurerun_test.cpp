@@ -15,8 +15,10 @@
 #include "ecusim/parameters.h"
 #include "ecusim/sim_line.h"
 #include "ecusim/simportdriver.h"
+#include "file_mode.h"
 #include "link/exchange.h"
 #include "measure/file_bytes.h"
+#include "measure/recordingjournal.h"
 #include "recorders.h"
 #include "temp_dir.h"
 
@@ -359,6 +361,24 @@ TEST(MeasurementRecording, UnwritableTemporaryFileKeepsTheRunLive) {
   EXPECT_FALSE(r.run.Recording());
   ASSERT_TRUE(r.run.SetupChannels());
   EXPECT_EQ(r.TickAfter(45), MeasureRun::Tick::Live);
+}
+
+// The recording's temporary file and its journal hold the user's data until it is saved: they
+// get 0666 less the user's umask like every file the user keeps.
+TEST(MeasurementRecording, TemporaryFileAndJournalFollowTheUmask) {
+  struct Case {
+    mode_t umask;
+    int mode;
+  };
+  for (const Case c : {Case{077, 0600}, Case{022, 0644}, Case{002, 0664}}) {
+    SCOPED_TRACE(c.umask);
+    const test::ScopedUmask umask(c.umask);
+    SimRun r({Word(addr::kEngineSpeed)});
+    ASSERT_TRUE(r.run.SetupChannels());
+    ASSERT_TRUE(r.run.StartRecording());
+    EXPECT_EQ(test::PermissionsOf(r.run.TempFile()), c.mode);
+    EXPECT_EQ(test::PermissionsOf(JournalPathFor(r.run.TempFile())), c.mode);
+  }
 }
 
 }  // namespace
