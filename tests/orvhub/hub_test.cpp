@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <gtest/gtest.h>
 
@@ -124,29 +123,17 @@ TEST(Hub, ASocketLeftBehindIsTakenOverButALiveOneIsNot) {
   EXPECT_FALSE(std::filesystem::exists(env.SocketPath()));
 }
 
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-TEST(Hub, AServerThatNeverAnswersEndsInTheLinkLostWindowWithoutBusyWaiting) {
+// How much CPU the waiting takes is measured in bench/hub_silent_bench.cpp.
+TEST(Hub, AServerThatNeverAnswersEndsInTheLinkLostWindow) {
   BridgeEnv env;
   // Listening, but nobody serves.
   const int listener = env.Listen();
   Client client(env);
   ASSERT_TRUE(client.active);
-  const auto wall0 = std::chrono::steady_clock::now();
-  const double cpu0 = CpuSeconds();
   EXPECT_FALSE(client.Identify());
-  const double cpu = CpuSeconds() - cpu0;
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   EXPECT_EQ(client.view.shown,
             std::vector<std::string>{"Connection to ECU lost, please check cables and wires!"});
   EXPECT_TRUE(client.boxes.boxes.empty());
-  // Twenty waits of a few tens of milliseconds each, asleep nearly all the time.
-  EXPECT_LT(cpu, wall / 4) << "cpu " << cpu << " s of " << wall << " s";
   ::close(listener);
 }
 
