@@ -28,6 +28,7 @@
 #include "measure/sim_list.h"
 #include "measure/tblockdataform.h"
 #include "sim_process.h"
+#include "step_until.h"
 #include "ui/commportdriver_qt.h"
 
 namespace orv {
@@ -177,17 +178,16 @@ TEST_F(SimulatorRecording, FileHoldsWhatTheSimulatorSent) {
   form.show();
   ASSERT_NE(form.Run(), nullptr);
   QTest::keyClick(&form, Qt::Key_G);
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    form.DataTimerTick();
-  }
+  // A tick that finds the ECU's time standing still takes no sample.
+  ASSERT_TRUE(test::StepUntil([&] { return form.Run()->SampleCount() >= 20; },
+                              [&] { form.DataTimerTick(); }));
   const fs::path file = out.path() / "sim.dat";
   dialogs.saveAnswers = {file};
   QTest::keyClick(&form, Qt::Key_S);
   ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].body;
   const int samples =
       static_cast<int>(ReadDataLogHeader(file).header.value_or(RecordedHeader{}).SampleCount);
-  EXPECT_GE(samples, 15);  // a tick may see the ECU time stand still on a slow machine
+  EXPECT_EQ(samples, 20);
 
   const auto rows = CheckSaved(file, samples, 3);
   FakeClock modelClock;
@@ -241,13 +241,15 @@ class PulledTerminal : public test::ProgramFixture {
     sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--link", link.string()});
     return sim->Started() && !sim->FirstLine().empty();
   }
-  // Ticks with the line's own time between them and the program's clock a sample interval on.
-  void Ticks(TBlockDataForm& form, int n) {
-    for (int i = 0; i < n; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      clock.Advance(50);
-      form.DataTimerTick();
-    }
+  // A tick with the program's clock a sample interval on.
+  void Tick(TBlockDataForm& form) {
+    clock.Advance(50);
+    form.DataTimerTick();
+  }
+  // Ticks, with the line's own time between them, until the recording holds `samples`.
+  bool TickUntilRecorded(TBlockDataForm& form, std::uint32_t samples) {
+    return test::StepUntil([&] { return form.Run()->SampleCount() >= samples; },
+                           [&] { Tick(form); });
   }
 
   fs::path link;
@@ -269,13 +271,14 @@ TEST_F(PulledTerminal, OneMessageEarlierSamplesKeptAndTheRecordingGoesOn) {
   form.show();
   ASSERT_NE(form.Run(), nullptr);
   QTest::keyClick(&form, Qt::Key_G);
-  Ticks(form, 10);
+  ASSERT_TRUE(TickUntilRecorded(form, 5));
   const std::uint32_t before = form.Run()->SampleCount();
-  ASSERT_GE(before, 5u);
   const std::vector<std::uint8_t> taken = FileBytes(program->folders.userDir / "temp.dat");
 
   ASSERT_EQ(sim->Terminate(), 0);
-  Ticks(form, 50);  // long enough for the port to be tried again while the link is gone
+  // Two and a half seconds of the program's time: the port is tried again while the link is gone.
+  for (int i = 0; i < 50; ++i)
+    Tick(form);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(linkLost.shown,
             std::vector<std::string>{"Fails to transfer data to electronic block."});
@@ -283,9 +286,7 @@ TEST_F(PulledTerminal, OneMessageEarlierSamplesKeptAndTheRecordingGoesOn) {
   EXPECT_EQ(form.Run()->SampleCount(), before);
 
   ASSERT_TRUE(PlugIn());
-  for (int i = 0; i < 40 && form.Run()->SampleCount() < before + 5; ++i)
-    Ticks(form, 1);
-  EXPECT_GE(form.Run()->SampleCount(), before + 5);
+  EXPECT_TRUE(TickUntilRecorded(form, before + 5));
   EXPECT_EQ(linkLost.closed, 1);
   EXPECT_TRUE(boxes.boxes.empty());
 

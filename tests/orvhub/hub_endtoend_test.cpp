@@ -24,6 +24,7 @@
 #include "measure/tblockdataform.h"
 #include "measure/tsetinputform.h"
 #include "sim_process.h"
+#include "step_until.h"
 
 namespace orv {
 namespace {
@@ -117,17 +118,16 @@ TEST_F(HubEndToEnd, MeasurementIsRecordedThroughTheHub) {
   measure.show();
   ASSERT_NE(measure.Run(), nullptr);
   QTest::keyClick(&measure, Qt::Key_G);
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    measure.DataTimerTick();
-  }
+  // A tick that finds the ECU's time standing still takes no sample.
+  ASSERT_TRUE(test::StepUntil([&] { return measure.Run()->SampleCount() >= 20; },
+                              [&] { measure.DataTimerTick(); }));
   const fs::path file = out.path() / "hub.dat";
   dialogs.saveAnswers = {file};
   QTest::keyClick(&measure, Qt::Key_S);
   ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].body;
   const DataLogHeaderResult read = ReadDataLogHeader(file);
   ASSERT_TRUE(read);
-  EXPECT_GE(read.header->SampleCount, 15);
+  EXPECT_EQ(read.header->SampleCount, 20);
   EXPECT_EQ(read.header->ChannelCount, 3);
   EXPECT_EQ(read.header->IdentWords[0], 520);
   EXPECT_EQ(read.header->Vin, "XTC74051RN0123456");
