@@ -60,6 +60,14 @@ class BlockDataFormTest : public test::EcuFixture {
     return form;
   }
 
+  // Runs the event loop until a zero-time timer started now has fired: what the window put off
+  // until right after a tick (the same kind of timer, started earlier) has then run too.
+  static void RunWhatWasPutOff() {
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 10000));
+  }
+
   // One tick a sample interval later. Returns the words the ECU sent when the tick recorded or
   // buffered a sample, i.e. when the run took it.
   void Tick(TBlockDataForm& form, std::uint64_t ms = 50) {
@@ -306,8 +314,7 @@ TEST_F(BlockDataFormTest, CancelAfterTheRecordingEndsAsksAndKeepsTheSamples) {
         QTest::keyClick(form.get(), Qt::Key_S);
         break;
       case End::TimeLimit:
-        QCoreApplication::sendPostedEvents();
-        QTest::qWait(20);
+        RunWhatWasPutOff();
         break;
       case End::Closing:
         form->reject();
@@ -349,8 +356,7 @@ TEST_F(BlockDataFormTest, TimeLimitEndsTheRecordingWithTheSaveDialog) {
     for (int i = 0; i < 3; ++i, ++ticksDuringSave)
       Tick(*form);
   };
-  QCoreApplication::sendPostedEvents();
-  QTest::qWait(20);
+  RunWhatWasPutOff();
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(ticksDuringSave, 3);
   // The tick past the minute ends it; its sample is not in the file.
@@ -544,7 +550,7 @@ TEST_F(BlockDataFormTest, TemporaryFileFailuresAreReported) {
     Tick(*form);
     QTest::keyClick(form.get(), Qt::Key_G);
     Tick(*form);
-    QTest::qWait(10);  // a recording the tick broke off is reported and saved right after it
+    RunWhatWasPutOff();  // a recording the tick broke off is reported and saved right after it
 
     ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes.boxes[0].body, "Failed to create file: `" + TempFile().string() + "`");
