@@ -344,7 +344,7 @@ TEST_F(CommPortDriverTest, StalledWriteStopsAfterTheOutputTimeout) {
     const auto start = SteadyClock::now();
     const std::uint32_t sent = driver->SendData(block.data(), 1 << 20);
     EXPECT_LT(sent, block.size()) << timeout;
-    EXPECT_LT(MsSince(start), 5000) << timeout;
+    EXPECT_LT(MsSince(start), kPatienceMs) << timeout;  // it gives up rather than hang
   }
 }
 
@@ -356,7 +356,7 @@ TEST_F(CommPortDriverTest, ShortReplyEndsOneInputTimeoutAfterTheLastByte) {
   EXPECT_EQ(driver->ReadData(dest.data(), 7), 3u);
   const auto took = MsSince(start);
   EXPECT_GE(took, 95);  // the input time-out is 100 ms
-  EXPECT_LT(took, 1000);
+  EXPECT_LT(took, kPatienceMs);
   EXPECT_EQ(dest, (std::array<std::uint8_t, 7>{1, 2, 3, 0, 0, 0, 0}));
 }
 
@@ -450,7 +450,7 @@ TEST_F(CommPortDriverTest, OtherEndClosingEndsReadsAndTheConnection) {
   const auto start = SteadyClock::now();
   EXPECT_EQ(driver->ReadData(dest.data(), 7), 1u);
   EXPECT_EQ(dest[0], 3);
-  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_LT(MsSince(start), kPatienceMs);
   EXPECT_FALSE(driver->Connected());
   const Bytes request = Sequence(6);
   EXPECT_EQ(driver->SendData(request.data(), 6), 0u);
