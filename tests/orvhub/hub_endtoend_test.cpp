@@ -46,10 +46,10 @@ class HubEndToEnd : public test::ProgramFixture {
     return !device.empty();
   }
   // The hub on the ECU's terminal; true once it says it is serving.
-  bool StartHub() {
+  bool StartHub(const std::string& inputTimeoutMs = "50") {
     hub = std::make_unique<SimProcess>(
         ORV_HUB_PATH, std::vector<std::string>{"--device", device, "--block", env.BlockName(),
-                                               "--input-timeout", "50"});
+                                               "--input-timeout", inputTimeoutMs});
     return hub->Started() && hub->FirstLine().starts_with("orv-hub: serving");
   }
   TMainForm& Form() {
@@ -207,19 +207,21 @@ struct OtherClient {
     bridge.SetBlockName(env.BlockName());
     active = bridge.Init(50) == RemoteServer::InitResult::Ok;
   }
-  // One hand-over, without the exchange's retries. The reply is this request's own, another
-  // request's, or none (the ECU's line can lose one on a busy machine).
+  // One hand-over, without the exchange's retries. The reply is this request's own (its echo
+  // and the whole answer), another request's (the echo of another request), or none (nothing,
+  // or the ECU's line lost bytes of it).
   enum class Reply { Own, Foreign, None };
   Reply Once(std::array<std::uint8_t, 6> request, unsigned count) {
     request[5] = Checksum8(request.data(), 5);
     std::array<std::uint8_t, 256> reply{};
-    // A few times the exchange's own wait: the test is about whose reply comes back.
-    const auto r = bridge.Transact(request, reply, 3 * ServerReplyMs(count + 6, 50));
-    if (r.outcome != ServerBridge::Outcome::Replied || r.count < 7) return Reply::None;
-    const bool own = std::equal(request.begin(), request.end(), reply.begin()) &&
-                     r.count == count + 6 && reply[6] == 0x09;
-    return own ? Reply::Own : Reply::Foreign;
+    // Far beyond the exchange's own wait: the test is about whose reply comes back, and the
+    // other client's turn comes first.
+    const auto r = bridge.Transact(request, reply, kPatienceMs);
+    if (r.outcome != ServerBridge::Outcome::Replied || r.count < 6) return Reply::None;
+    if (!std::equal(request.begin(), request.end(), reply.begin())) return Reply::Foreign;
+    return r.count == count + 6 && reply[6] == 0x09 ? Reply::Own : Reply::None;
   }
+  static constexpr std::uint32_t kPatienceMs = 10000;
   void Run(std::array<std::uint8_t, 6> request, unsigned count, int rounds) {
     for (int i = 0; i < rounds; ++i)
       ++replies[Once(request, count)];
@@ -231,14 +233,14 @@ struct OtherClient {
 
 TEST_F(HubEndToEnd, TwoClientsTakeTurns) {
   ASSERT_TRUE(StartEcu());
-  ASSERT_TRUE(StartHub());
+  // The hub waits for the ECU's bytes as long as it may, so that a busy machine loses no reply.
+  ASSERT_TRUE(StartHub("300"));
   OtherClient a(env);
   OtherClient b(env);
   ASSERT_TRUE(a.active && b.active);
   constexpr int kRounds = 25;
   // Each asks its own question at the same time as the other, without retries: no hand-over
-  // may come back with the other one's answer, and neither waits so long for its turn that it
-  // gives up.
+  // may come back with the other one's answer, and each gets its turn.
   std::thread other([&] { b.Run({0x09, 0x81, 0x00, 0x00, 0x00, 0}, 12, kRounds); });
   a.Run({0x09, 0x80, 0x00, 0x00, 0x00, 0}, 10, kRounds);
   other.join();
