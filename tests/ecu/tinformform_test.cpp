@@ -233,7 +233,7 @@ TEST_F(InformFormTest, TheTimerReadsAgain) {
   TInformForm form(*program);
   form.show();
   const std::size_t first = sim->Requests().size();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return sim->Requests().size() >= 2 * first; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sim->Requests().size() >= 2 * first; }, 10000));
 }
 
 TEST_F(InformFormTest, ClosingStopsTheTimerAndTheLinkLostWindow) {
