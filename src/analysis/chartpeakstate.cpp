@@ -15,6 +15,7 @@ void ChartPeakState::SetOn(bool on) {
   if (!on) {
     job_.reset();
     result_.reset();
+    failed_ = false;
   }
 }
 
@@ -25,15 +26,23 @@ ChartPeakState::Prepared ChartPeakState::Prepare(const std::filesystem::path& fi
   if (job_ && id && PeakFileIdOf(job_->File()) == id) return Prepared::Building;
   job_.reset();
   result_.reset();
+  failed_ = false;
   if (!id) return Prepared::None;
-  if (id->size <= foregroundBytes_) {
-    result_ = LoadOrBuildPeaks(file, cacheFolder_);
-  } else {
-    result_ = LoadCachedPeaks(file, cacheFolder_);
-    if (!result_) {
-      job_ = std::make_unique<PeakBuildJob>(file, cacheFolder_);
-      return Prepared::Building;
+  // A summary that cannot be had for any reason leaves the chart without bands; it never ends
+  // the program.
+  try {
+    if (id->size <= foregroundBytes_) {
+      result_ = build_ ? build_(file, cacheFolder_, {}) : LoadOrBuildPeaks(file, cacheFolder_);
+    } else {
+      result_ = LoadCachedPeaks(file, cacheFolder_);
+      if (!result_) {
+        job_ = std::make_unique<PeakBuildJob>(file, cacheFolder_, build_);
+        return Prepared::Building;
+      }
     }
+  } catch (...) {
+    result_.reset();
+    failed_ = true;
   }
   return result_ ? Prepared::Ready : Prepared::None;
 }
@@ -45,6 +54,7 @@ const PeakSummary* ChartPeakState::Summary() const {
 bool ChartPeakState::CollectFinished() {
   if (!job_ || !job_->Finished()) return false;
   result_ = job_->Take();
+  failed_ = job_->Failed();
   job_.reset();
   return true;
 }

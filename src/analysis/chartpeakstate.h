@@ -42,12 +42,18 @@ class ChartPeakState {
   // True once the background build has ended; its summary, if it made one, is then Summary().
   bool CollectFinished();
   void SetForegroundLimit(std::uint64_t bytes) { foregroundBytes_ = bytes; }
+  // True when the last build ended in an error; the chart then has no summary.
+  bool Failed() const { return failed_; }
+  // What builds the summaries (LoadOrBuildPeaks when empty); the tests plant failures here.
+  void SetBuilder(PeakBuilder build) { build_ = std::move(build); }
 
  private:
   std::filesystem::path optionsPath_;
   std::filesystem::path cacheFolder_;
   bool on_ = false;
   std::uint64_t foregroundBytes_ = kForegroundBytes;
+  PeakBuilder build_;
+  bool failed_ = false;
   std::optional<PeakResult> result_;
   std::unique_ptr<PeakBuildJob> job_;
 };

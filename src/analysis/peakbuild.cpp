@@ -4,9 +4,11 @@
 
 namespace orv {
 
-PeakBuildJob::PeakBuildJob(std::filesystem::path file, std::filesystem::path cacheFolder)
+PeakBuildJob::PeakBuildJob(std::filesystem::path file, std::filesystem::path cacheFolder,
+                           PeakBuilder build)
     : file_(std::move(file)),
       cacheFolder_(std::move(cacheFolder)),
+      build_(build ? std::move(build) : PeakBuilder(LoadOrBuildPeaks)),
       thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 PeakBuildJob::~PeakBuildJob() {
@@ -27,16 +29,20 @@ std::optional<PeakResult> PeakBuildJob::Take() {
   return out;
 }
 
-void PeakBuildJob::Run(std::stop_token stop) {
-  std::optional<PeakResult> result =
-      LoadOrBuildPeaks(file_, cacheFolder_, [&](std::uint64_t done, std::uint64_t total) {
-        total_.store(total, std::memory_order_relaxed);
-        done_.store(done, std::memory_order_relaxed);
-        return !stop.stop_requested();
-      });
-  {
+// Nothing may leave the thread: an exception would end the program. A build that fails in any
+// way leaves no summary, and the chart is drawn without its bands.
+void PeakBuildJob::Run(std::stop_token stop) noexcept {
+  try {
+    std::optional<PeakResult> result =
+        build_(file_, cacheFolder_, [&](std::uint64_t done, std::uint64_t total) {
+          total_.store(total, std::memory_order_relaxed);
+          done_.store(done, std::memory_order_relaxed);
+          return !stop.stop_requested();
+        });
     std::lock_guard lock(mutex_);
     result_ = std::move(result);
+  } catch (...) {
+    failed_.store(true, std::memory_order_release);
   }
   finished_.store(true, std::memory_order_release);
 }

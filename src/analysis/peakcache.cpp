@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <system_error>
 
@@ -34,18 +36,49 @@ std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-// FNV-1a over little-endian 64-bit words, then the bytes left over.
-std::uint64_t PeakCacheChecksum(std::span<const std::uint8_t> bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
+namespace {
+
+// FNV-1a over little-endian 64-bit words, then the bytes left over, fed in pieces of any size.
+class ChecksumStream {
+ public:
+  void Add(std::span<const std::uint8_t> bytes) {
+    // Complete the word begun by the last piece first.
+    while (pending_ > 0 && pending_ < 8 && !bytes.empty()) {
+      tail_[pending_++] = bytes.front();
+      bytes = bytes.subspan(1);
+    }
+    if (pending_ == 8) {
+      Word(tail_.data());
+      pending_ = 0;
+    }
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8)
+      Word(bytes.data() + i);
+    for (; i < bytes.size(); ++i)
+      tail_[pending_++] = bytes[i];
+  }
+  std::uint64_t Value() const { return h_ ^ Fnv1a64(std::span(tail_.data(), pending_)); }
+
+ private:
+  void Word(const std::uint8_t* at) {
     std::uint64_t w = 0;
     for (int b = 7; b >= 0; --b)
-      w = (w << 8) | bytes[i + static_cast<std::size_t>(b)];
-    h ^= w;
-    h *= 1099511628211ull;
+      w = (w << 8) | at[b];
+    h_ ^= w;
+    h_ *= 1099511628211ull;
   }
-  return h ^ Fnv1a64(bytes.subspan(i));
+
+  std::uint64_t h_ = 14695981039346656037ull;
+  std::array<std::uint8_t, 8> tail_{};
+  std::size_t pending_ = 0;
+};
+
+}  // namespace
+
+std::uint64_t PeakCacheChecksum(std::span<const std::uint8_t> bytes) {
+  ChecksumStream sum;
+  sum.Add(bytes);
+  return sum.Value();
 }
 
 namespace {
@@ -63,9 +96,51 @@ bool ReadU64(LeReader& r, std::uint64_t& v) {
   return true;
 }
 
-void Keys(LeWriter& w, const std::vector<std::uint16_t>& keys) {
-  for (std::uint16_t k : keys)
-    w.U16(k);
+// Keys handed on at a time while the cache file is written; between two pieces the writer may
+// be stopped.
+constexpr std::size_t kKeysPerPiece = std::size_t{1} << 16;
+
+using PeakBytesSink = std::function<bool(std::span<const std::uint8_t>)>;
+
+// The cache file's bytes in pieces, each given to `put` and folded into the checksum, which
+// comes last. False as soon as `put` returns false.
+bool EmitPeakCache(const PeakFileId& id, const PeakSummary& s, const PeakBytesSink& put) {
+  ChecksumStream sum;
+  const auto emit = [&](std::span<const std::uint8_t> bytes) {
+    sum.Add(bytes);
+    return put(bytes);
+  };
+  LeWriter w;
+  w.Bytes(kMagic);
+  w.U32(static_cast<std::uint32_t>(id.path.size()));
+  w.Bytes(id.path);
+  U64(w, id.size);
+  U64(w, static_cast<std::uint64_t>(id.modifiedNs));
+  U64(w, s.source.firstSampleOffset);
+  w.U32(static_cast<std::uint32_t>(s.source.channelCount));
+  w.U32(static_cast<std::uint32_t>(s.blockSamples));
+  U64(w, static_cast<std::uint64_t>(s.source.sampleCount));
+  for (int c = 0; c < s.source.channelCount; ++c) {
+    w.U16(s.source.keys[static_cast<std::size_t>(c)].mask);
+    w.U16(s.source.keys[static_cast<std::size_t>(c)].add);
+  }
+  if (!emit(w.Data())) return false;
+  std::vector<std::uint8_t> piece;
+  for (const std::vector<std::uint16_t>* keys : {&s.blockLow, &s.blockHigh}) {
+    for (std::size_t at = 0; at < keys->size(); at += kKeysPerPiece) {
+      const std::size_t n = std::min(kKeysPerPiece, keys->size() - at);
+      piece.resize(n * 2);
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint16_t k = (*keys)[at + i];
+        piece[2 * i] = static_cast<std::uint8_t>(k);
+        piece[2 * i + 1] = static_cast<std::uint8_t>(k >> 8);
+      }
+      if (!emit(piece)) return false;
+    }
+  }
+  LeWriter tail;
+  U64(tail, sum.Value());
+  return put(tail.Data());
 }
 
 // `count` little-endian keys at the reader's position of `bytes`.
@@ -113,24 +188,27 @@ std::filesystem::path PeakCacheFile(const std::filesystem::path& folder, const s
 }
 
 std::vector<std::uint8_t> EncodePeakCache(const PeakFileId& id, const PeakSummary& s) {
-  LeWriter w;
-  w.Bytes(kMagic);
-  w.U32(static_cast<std::uint32_t>(id.path.size()));
-  w.Bytes(id.path);
-  U64(w, id.size);
-  U64(w, static_cast<std::uint64_t>(id.modifiedNs));
-  U64(w, s.source.firstSampleOffset);
-  w.U32(static_cast<std::uint32_t>(s.source.channelCount));
-  w.U32(static_cast<std::uint32_t>(s.blockSamples));
-  U64(w, static_cast<std::uint64_t>(s.source.sampleCount));
-  for (int c = 0; c < s.source.channelCount; ++c) {
-    w.U16(s.source.keys[static_cast<std::size_t>(c)].mask);
-    w.U16(s.source.keys[static_cast<std::size_t>(c)].add);
-  }
-  Keys(w, s.blockLow);
-  Keys(w, s.blockHigh);
-  U64(w, PeakCacheChecksum(w.Data()));
-  return w.Take();
+  std::vector<std::uint8_t> out;
+  EmitPeakCache(id, s, [&](std::span<const std::uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+  });
+  return out;
+}
+
+bool WritePeakCache(const std::filesystem::path& cacheFolder, const PeakFileId& id,
+                    const PeakSummary& summary, const std::function<bool()>& keepGoing) {
+  if (keepGoing && !keepGoing()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(cacheFolder, ec);
+  // A cache lost to a crash is only built again, so it is not forced to the disk; the rename
+  // still keeps a half-written file from ever being read.
+  AtomicFileWriter out(PeakCacheFile(cacheFolder, id.path));
+  out.SkipSync();
+  const bool written = EmitPeakCache(id, summary, [&](std::span<const std::uint8_t> bytes) {
+    return (!keepGoing || keepGoing()) && out.Write(bytes);
+  });
+  return written && out.Commit();
 }
 
 std::optional<PeakSummary> DecodePeakCache(std::span<const std::uint8_t> bytes,
@@ -186,9 +264,14 @@ std::optional<PeakSummary> DecodePeakCache(std::span<const std::uint8_t> bytes,
 void PrunePeakCache(const std::filesystem::path& folder, std::size_t keep) {
   std::error_code ec;
   std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.path().extension() != kExtension || !entry.is_regular_file(ec)) continue;
-    files.emplace_back(entry.last_write_time(ec), entry.path());
+  // Stepped with the error code: a range-for's step throws when the folder cannot be read on.
+  std::filesystem::directory_iterator it(folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::filesystem::directory_entry& entry = *it;
+    std::error_code entryEc;
+    if (entry.path().extension() != kExtension || !entry.is_regular_file(entryEc)) continue;
+    const auto written = entry.last_write_time(entryEc);
+    if (!entryEc) files.emplace_back(written, entry.path());
   }
   if (files.size() <= keep) return;
   std::sort(files.begin(), files.end(),
@@ -247,12 +330,17 @@ std::optional<PeakResult> LoadOrBuildPeaks(const std::filesystem::path& file,
   std::optional<PeakSummary> built = BuildPeakSummary(
       samples, source, PeakBlockSamples(source.sampleCount, source.channelCount), progress);
   if (!built) return std::nullopt;
+  // A stop asked for now is still obeyed before the cache is written, and while it is.
+  const std::uint64_t total = static_cast<std::uint64_t>(source.sampleCount) * 2u *
+                              static_cast<std::uint64_t>(source.channelCount);
+  const auto keepGoing = [&] { return !progress || progress(total, total); };
+  if (!keepGoing()) return std::nullopt;
   // A file that changed while it was read gets no cache entry: its summary may mix both.
   if (PeakFileIdOf(file) == id) {
-    std::error_code ec;
-    std::filesystem::create_directories(cacheFolder, ec);
-    if (WriteFileAtomic(PeakCacheFile(cacheFolder, id.path), EncodePeakCache(id, *built)))
+    if (WritePeakCache(cacheFolder, id, *built, keepGoing))
       PrunePeakCache(cacheFolder, kPeakCacheKeep);
+    else if (!keepGoing())
+      return std::nullopt;
   }
   return PeakResult{id, std::move(*built), PeakOrigin::Built};
 }

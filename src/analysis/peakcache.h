@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,12 @@ std::vector<std::uint8_t> EncodePeakCache(const PeakFileId& id, const PeakSummar
 std::optional<PeakSummary> DecodePeakCache(std::span<const std::uint8_t> bytes,
                                            const PeakFileId& id);
 
+// Writes what EncodePeakCache gives into the cache file of `id` in `cacheFolder` (created when
+// missing), in pieces; `keepGoing` is asked before and between them and stops the writing. True
+// when the file was written; otherwise no file and no part of one is left.
+bool WritePeakCache(const std::filesystem::path& cacheFolder, const PeakFileId& id,
+                    const PeakSummary& summary, const std::function<bool()>& keepGoing = {});
+
 // The checksum the cache file ends with, of the bytes before it.
 std::uint64_t PeakCacheChecksum(std::span<const std::uint8_t> bytes);
 
@@ -61,7 +68,8 @@ std::optional<PeakResult> LoadCachedPeaks(const std::filesystem::path& file,
 
 // The summary of a data log file: from the cache when it still fits the file, else built from
 // the file (reporting progress) and stored in the cache. Nothing when the file is not a
-// readable data log or the build was stopped.
+// readable data log or the build was stopped; `progress` returning false stops it, also after
+// the last read, before and while the cache is written.
 std::optional<PeakResult> LoadOrBuildPeaks(const std::filesystem::path& file,
                                            const std::filesystem::path& cacheFolder,
                                            const PeakProgress& progress = {});

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -213,13 +215,32 @@ std::optional<PeakSummary> BuildPeakSummary(SampleFile& file, const PeakSource& 
                  .recordBytes = recordBytes,
                  .totalBytes = static_cast<std::uint64_t>(source.sampleCount) * recordBytes};
   const std::int64_t pieces = peakdetail::CeilDiv(source.sampleCount, scan.recordsPerPiece);
+  // An exception in any thread stops them all and is thrown again here once they are joined;
+  // one that left a helper thread would end the program.
+  std::mutex failedMutex;
+  std::exception_ptr failed;
+  const auto scanOrStop = [&](const PeakProgress& report) noexcept {
+    try {
+      ScanPieces(scan, report);
+    } catch (...) {
+      scan.stop = true;
+      std::lock_guard lock(failedMutex);
+      if (!failed) failed = std::current_exception();
+    }
+  };
   {
     std::vector<std::jthread> helpers;
     const int threads = static_cast<int>(std::min<std::int64_t>(ScanThreads(), pieces));
-    for (int t = 1; t < threads; ++t)
-      helpers.emplace_back([&scan] { ScanPieces(scan, PeakProgress{}); });
-    ScanPieces(scan, progress);
+    try {
+      helpers.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
+      for (int t = 1; t < threads; ++t)
+        helpers.emplace_back([&scanOrStop] { scanOrStop(PeakProgress{}); });
+    } catch (...) {
+      // Fewer helpers than asked for: this thread reads what they leave.
+    }
+    scanOrStop(progress);
   }  // the helpers are joined here
+  if (failed) std::rethrow_exception(failed);
   // A stop asked for after the last piece still counts: another thread may have taken every
   // piece before this one asked.
   if (scan.stop || (progress && !progress(scan.doneBytes, scan.totalBytes))) return std::nullopt;

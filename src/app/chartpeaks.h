@@ -29,6 +29,7 @@ class ChartPeaks : public QObject {
   const PeakSummary* Summary() const { return state_.Summary(); }
   bool Building() const { return state_.Building(); }
   void SetForegroundLimit(std::uint64_t bytes) { state_.SetForegroundLimit(bytes); }
+  void SetBuilder(PeakBuilder build) { state_.SetBuilder(std::move(build)); }
 
  private:
   void Poll();

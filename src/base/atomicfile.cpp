@@ -145,7 +145,7 @@ int RenameNoReplace(const char* from, const char* to) {
 }  // namespace
 
 NewFileResult AtomicFileWriter::Publish(bool replace) {
-  if (!ok_ || !Flush() || ::fsync(fd_) != 0) {
+  if (!ok_ || !Flush() || (sync_ && ::fsync(fd_) != 0)) {
     Discard();
     return NewFileResult::Failed;
   }
@@ -164,6 +164,7 @@ NewFileResult AtomicFileWriter::Publish(bool replace) {
   }
   ok_ = false;  // done: nothing more may be written
   tmp_.clear();
+  if (!sync_) return NewFileResult::Written;
   // Make the rename itself durable.
   std::filesystem::path folder = target_.parent_path();
   if (folder.empty()) folder = ".";

@@ -55,6 +55,10 @@ class AtomicFileWriter {
   std::optional<std::uint64_t> WriteFrom(const std::filesystem::path& from,
                                          std::uint64_t maxBytes = UINT64_MAX);
   bool Commit();
+  // Commit then forces neither the bytes nor the rename to the disk: for files whose loss in a
+  // crash costs nothing but building them again, such as caches. The rename still keeps a half
+  // file from being read.
+  void SkipSync() { sync_ = false; }
   // Like Commit, but the target is only created, never replaced.
   NewFileResult CommitNew();
 
@@ -67,6 +71,7 @@ class AtomicFileWriter {
   std::string tmp_;
   int fd_ = -1;
   bool ok_ = false;
+  bool sync_ = true;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };

@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "common/chartoptions.h"
@@ -41,6 +44,8 @@ class ChartPeakStateTest : public ::testing::Test {
     }
     return false;
   }
+
+  static constexpr std::uint64_t kBig = 1u << 30;
 
   test::TempDir dir_;
   std::filesystem::path options_ = dir_.path() / "chart.ini";
@@ -107,6 +112,49 @@ TEST_F(ChartPeakStateTest, AnotherFileOrPeaksOffStopsTheBuild) {
   std::ofstream(dir_.path() / "junk.dat") << "not a recording";
   EXPECT_EQ(state.Prepare(dir_.path() / "junk.dat"), ChartPeakState::Prepared::None);
   EXPECT_EQ(state.Prepare(dir_.path() / "missing.dat"), ChartPeakState::Prepared::None);
+}
+
+// A build that throws, at once or on its thread, leaves the chart without a summary and the
+// program running; the next file is summarised as usual.
+TEST_F(ChartPeakStateTest, BuildThatThrowsLeavesNoSummary) {
+  const auto file = Write("a.dat", 1000);
+  const std::vector<std::pair<const char*, std::function<void()>>> throws = {
+      {"file system",
+       [] {
+         throw std::filesystem::filesystem_error("directory_iterator::operator++",
+                                                 std::make_error_code(std::errc::io_error));
+       }},
+      {"memory", [] { throw std::bad_alloc(); }},
+      {"not an exception class", [] { throw 42; }},
+  };
+  for (const auto& [what, raise] : throws) {
+    for (const bool background : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (background ? ", in the background" : ", at once"));
+      ChartPeakState state = State();
+      state.SetOn(true);
+      state.SetForegroundLimit(background ? 0 : kBig);
+      state.SetBuilder([&](const std::filesystem::path&, const std::filesystem::path&,
+                           const PeakProgress&) -> std::optional<PeakResult> {
+        raise();
+        return std::nullopt;
+      });
+      if (background) {
+        ASSERT_EQ(state.Prepare(file), ChartPeakState::Prepared::Building);
+        ASSERT_TRUE(WaitForBuild(state));
+      } else {
+        EXPECT_EQ(state.Prepare(file), ChartPeakState::Prepared::None);
+      }
+      EXPECT_TRUE(state.Failed());
+      EXPECT_FALSE(state.Building());
+      EXPECT_EQ(state.Summary(), nullptr);
+
+      state.SetBuilder({});
+      state.SetForegroundLimit(kBig);
+      EXPECT_EQ(state.Prepare(Write("b.dat", 1000)), ChartPeakState::Prepared::Ready);
+      EXPECT_FALSE(state.Failed());
+      EXPECT_NE(state.Summary(), nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -153,6 +153,52 @@ TEST_F(PeakCacheTest, KeepsTheNewestFiles) {
   EXPECT_TRUE(std::filesystem::exists(cache_.path() / "keep.txt"));
 }
 
+// The cache file is written in pieces and may be stopped before or between them; a stopped
+// write leaves neither the file nor a part of it.
+TEST_F(PeakCacheTest, CacheWriteStopsBetweenPiecesAndLeavesNothing) {
+  // A summary of several pieces of keys each way, behind a header of no whole number of words.
+  PeakFileId id{.path = "/rec/run.dat", .size = 10'000'000, .modifiedNs = 42};
+  PeakSummary s;
+  s.source.channelCount = 1;
+  s.source.keys[0] = PeakKey{0xFFFF, 0};
+  s.blockSamples = 16;
+  s.source.sampleCount = 16 * 150'000;
+  for (int b = 0; b < 150'000; ++b) {
+    s.blockLow.push_back(static_cast<std::uint16_t>(b));
+    s.blockHigh.push_back(static_cast<std::uint16_t>(b * 7));
+  }
+  const std::vector<std::uint8_t> whole = EncodePeakCache(id, s);
+  ASSERT_TRUE(DecodePeakCache(whole, id));
+  struct Case {
+    const char* name;
+    int yes;  // how often keepGoing says yes before it says no; -1: always
+    bool written;
+  };
+  // Asked before the file is made, then before the header, three pieces of low keys, three of
+  // high keys and the checksum.
+  for (const Case c : {Case{"never stopped", -1, true}, Case{"stopped before", 0, false},
+                       Case{"stopped after the header", 2, false},
+                       Case{"stopped before the checksum", 8, false}}) {
+    SCOPED_TRACE(c.name);
+    const test::TempDir folder;
+    const auto cache = folder.path() / "Peaks";
+    int asks = 0;
+    const bool written = WritePeakCache(cache, id, s, [&] { return c.yes < 0 || asks++ < c.yes; });
+    EXPECT_EQ(written, c.written);
+    if (c.written) {
+      EXPECT_EQ(ReadFileHead(PeakCacheFile(cache, id.path), whole.size() + 1), whole);
+    } else {
+      EXPECT_TRUE(!std::filesystem::exists(cache) || std::filesystem::is_empty(cache));
+    }
+  }
+
+  // A build stopped at its last read writes no cache either.
+  Write(1000);
+  EXPECT_FALSE(LoadOrBuildPeaks(
+      path_, cache_.path(), [](std::uint64_t done, std::uint64_t total) { return done < total; }));
+  EXPECT_TRUE(std::filesystem::is_empty(cache_.path()));
+}
+
 TEST_F(PeakCacheTest, BackgroundJobFinishesOrStops) {
   Write(1000, 200'000);
   {

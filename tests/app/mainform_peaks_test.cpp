@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProgressBar>
 #include <fstream>
+#include <system_error>
 
 #include "analysis/chartrender.h"
 #include "app/chartpeaks.h"
@@ -120,6 +121,28 @@ TEST_F(MainFormPeaksTest, BigFileIsSummarisedInTheBackgroundOnce) {
   form->OpenDataFile(path);
   EXPECT_FALSE(form->Peaks().Building());
   EXPECT_TRUE(form->recorded().view.HasPeaks);
+}
+
+// A background build that ends in an exception: the program goes on, the chart stays drawn
+// without bands and the progress bar goes away.
+TEST_F(MainFormPeaksTest, BuildThatThrowsLeavesTheChartWithoutBands) {
+  auto form = Open();
+  form->PeaksClick();
+  form->Peaks().SetForegroundLimit(0);
+  form->Peaks().SetBuilder([](const std::filesystem::path&, const std::filesystem::path&,
+                              const PeakProgress&) -> std::optional<PeakResult> {
+    throw std::filesystem::filesystem_error("directory_iterator::operator++",
+                                            std::make_error_code(std::errc::io_error));
+  });
+  auto* bar = Find<QProgressBar>(form.get(), "PeaksProgress");
+  form->OpenDataFile(Spiked());
+  ASSERT_TRUE(form->DataLoaded());
+  const int plain = TopRowOf(*form, kCurve);
+  ASSERT_TRUE(test::WaitUntil([&] { return !form->Peaks().Building(); }, 20000));
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_FALSE(form->recorded().view.HasPeaks);
+  EXPECT_EQ(TopRowOf(*form, kCurve), plain);
+  EXPECT_LT(plain, Find<QWidget>(form.get(), "Image1")->height());  // the curve is there
 }
 
 }  // namespace
