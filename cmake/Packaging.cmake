@@ -95,6 +95,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VNA-ORV developers <vna-orv@halvodadidu.exa
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-# The packaged programs are stripped; the build keeps them whole, for a debugger.
+# The packaged programs are stripped; the build's own copies keep their symbols.
 set(CPACK_STRIP_FILES ON)
 include(CPack)
