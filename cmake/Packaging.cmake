@@ -45,20 +45,56 @@ foreach(size 16 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
+# What Debian expects of every package: the copyright, the changelog and a manual page for each
+# program, compressed with gzip -9n (no name or time stamp, so the same source gives the same
+# bytes). The package is native (it is built from this tree, not from someone else's), so its
+# changelog is changelog.gz.
+set(ORV_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
+set(ORV_COMPRESSED_DOCS)
+function(orv_compressed_doc source name)
+  set(plain ${ORV_DOC_DIR}/configured/${name})
+  configure_file(${source} ${plain} @ONLY)
+  add_custom_command(
+    OUTPUT ${ORV_DOC_DIR}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${plain} ${ORV_DOC_DIR}/${name}
+    COMMAND gzip -9nf ${ORV_DOC_DIR}/${name}
+    DEPENDS ${plain}
+    VERBATIM)
+  set(ORV_COMPRESSED_DOCS ${ORV_COMPRESSED_DOCS} ${ORV_DOC_DIR}/${name}.gz PARENT_SCOPE)
+endfunction()
+set(ORV_MAN_PAGES vna-orv orv-tool orv-hub)
+foreach(page ${ORV_MAN_PAGES})
+  orv_compressed_doc(${PROJECT_SOURCE_DIR}/data/man/${page}.1 ${page}.1)
+  install(FILES ${ORV_DOC_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+orv_compressed_doc(${PROJECT_SOURCE_DIR}/data/debian/changelog changelog)
+add_custom_target(package_docs ALL DEPENDS ${ORV_COMPRESSED_DOCS})
+install(FILES ${ORV_DOC_DIR}/changelog.gz ${PROJECT_SOURCE_DIR}/data/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vna-orv)
+# What lintian reports on purpose, each with its reason.
+install(FILES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vna-orv)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vna-orv)
 set(CPACK_PACKAGE_VENDOR "HalvoDadidu")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
+set(CPACK_PACKAGE_VERSION ${ORV_PACKAGE_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Diagnostics and data logging for the R5-CU engine control unit")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Reads the ECU's identity and engine hours, reads and clears its error memory, records live "
-    "engine parameters into data log files and analyses them as charts, trims the instruments "
-    "and the idle speed, over the ECU's serial line.")
+# One text with its own line breaks (lines of at most 80 characters): a list of strings would be
+# joined with ";" into the control file.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Reads the ECU's identity and engine hours, reads and clears its error memory,\n"
+       "records live engine parameters into data log files and analyses them as\n"
+       "charts, trims the instruments and the idle speed, over the ECU's serial line.\n"
+       "Includes orv-tool, to inspect and export the program's files from the command\n"
+       "line, and orv-hub, a communication server that shares the serial line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VNA-ORV developers <vna-orv@halvodadidu.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The packaged programs are stripped; the build's own copies keep their symbols.
+set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -37,13 +37,25 @@ std::string UsageText(std::string_view programName) {
          "  --help      print this text and end\n";
 }
 
+std::string PackageVersion(std::string_view fileVersion) {
+  // The text up to its third dot, or all of it when it has fewer numbers.
+  std::size_t from = 0;
+  for (int dots = 0; dots < 3; ++dots) {
+    const std::size_t dot = fileVersion.find('.', from);
+    if (dot == std::string_view::npos) return std::string(fileVersion);
+    if (dots == 2) return std::string(fileVersion.substr(0, dot));
+    from = dot + 1;
+  }
+  return std::string(fileVersion);
+}
+
 std::string VersionText(const VerInfo& verInfo) {
-  if (!verInfo.FileVersion().empty()) return "VNA-ORV " + verInfo.FileVersion();
+  if (!verInfo.FileVersion().empty()) return "VNA-ORV " + PackageVersion(verInfo.FileVersion());
   const FixedVersionBlock& f = verInfo.Fixed();
   if (f.signature == 0) return "VNA-ORV (the program file holds no version record)";
   char text[64];
-  std::snprintf(text, sizeof text, "VNA-ORV %u.%u.%u.%u", f.fileVersionMS >> 16,
-                f.fileVersionMS & 0xFFFF, f.fileVersionLS >> 16, f.fileVersionLS & 0xFFFF);
+  std::snprintf(text, sizeof text, "VNA-ORV %u.%u.%u", f.fileVersionMS >> 16,
+                f.fileVersionMS & 0xFFFF, f.fileVersionLS >> 16);
   return text;
 }
 

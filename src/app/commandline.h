@@ -29,8 +29,11 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::span<const std::string> args);
 
 std::string UsageText(std::string_view programName);
-// "VNA-ORV <file version>", or the fixed block's numbers when the record has no text, or a
-// note that the program file has no version record.
+// The version as the package has it: a file version's first three numbers ("0.1.0" of
+// "0.1.0.0"); the build number is shown in the about box only.
+std::string PackageVersion(std::string_view fileVersion);
+// "VNA-ORV <package version>" of the file version, or of the fixed block's numbers when the
+// record has no text, or a note that the program file has no version record.
 std::string VersionText(const VerInfo& verInfo);
 
 }  // namespace orv

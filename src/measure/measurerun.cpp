@@ -58,13 +58,14 @@ const MonthNames& EnglishMonthNames() {
 std::string CreateFileName(const LocalDateTime& t, const MonthNames& months) {
   const int m = (t.month >= 1 && t.month <= 12) ? t.month - 1 : 0;
   std::string month = FileNameSafe(months[static_cast<std::size_t>(m)]);
-  char number[8];
+  // Room for any int, so no value can cut a number short.
+  char number[12];
   if (month.empty()) {
     std::snprintf(number, sizeof number, "%02d", m + 1);
     month = number;
   }
-  char day[8];
-  char time[16];
+  char day[16];
+  char time[32];
   std::snprintf(day, sizeof day, "%02d_", t.day);
   std::snprintf(time, sizeof time, "_%02d-%02d", t.hour, t.minute);
   return day + month + time;

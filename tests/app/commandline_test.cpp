@@ -43,6 +43,22 @@ TEST(CommandLineTest, ActionsAndTheFile) {
   EXPECT_FALSE(ParseCommandLine(std::vector<std::string>{"--platform"}).maybeToolkitOption);
 }
 
+TEST(CommandLineTest, PackageVersionLeavesOutTheBuildNumber) {
+  struct Case {
+    std::string_view fileVersion, package;
+  };
+  const Case cases[] = {
+      {"0.1.0.0", "0.1.0"},
+      {"1.2.3.45", "1.2.3"},
+      {"10.20.30", "10.20.30"},
+      {"1.2", "1.2"},
+      {"", ""},
+      {"1.2.3.4.5", "1.2.3"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PackageVersion(c.fileVersion), c.package) << c.fileVersion;
+}
+
 TEST(CommandLineTest, VersionOfAFileWithoutARecordSaysSo) {
   EXPECT_EQ(VersionText(VerInfo("/nonexistent/vna-orv")),
             "VNA-ORV (the program file holds no version record)");

@@ -81,7 +81,9 @@ TEST(Folders, DialogsStartWhereTheUserCanWrite) {
   EXPECT_EQ(DialogStartFolder(writable.path(), "/home/tech"), writable.path());
   EXPECT_EQ(DialogStartFolder("/nonexistent/folder", "/home/tech"), "/home/tech");
   EXPECT_EQ(DialogStartFolder("", "/home/tech"), "/home/tech");
-  if (::geteuid() != 0) EXPECT_EQ(DialogStartFolder("/", "/home/tech"), "/home/tech");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(DialogStartFolder("/", "/home/tech"), "/home/tech");
+  }
 }
 
 }  // namespace

@@ -213,7 +213,9 @@ TEST_F(ReportTest, FailuresTellTheUser) {
                                                   "\". Open it with a program of your choice."
                                             : c.body;
     EXPECT_EQ(boxes.boxes[0].body, body);
-    if (c.body.empty()) EXPECT_TRUE(r.document.is_absolute());
+    if (c.body.empty()) {
+      EXPECT_TRUE(r.document.is_absolute());
+    }
     EXPECT_EQ(boxes.boxes[0].caption, c.caption);
     EXPECT_EQ(boxes.boxes[0].style, MsgStyle::ErrorSystemModal);
     if (c.outcome == ReportOutcome::OpenFailed) {

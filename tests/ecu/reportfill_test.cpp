@@ -62,8 +62,9 @@ TEST(ReportFill, OnlyTheNamedTextFieldIsFilled) {
       EXPECT_NE(xml.find(R"(<w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">R&amp;D)"),
                 std::string::npos);
     }
-    if (c.xml.find("\"Date\"") != std::string::npos)
+    if (c.xml.find("\"Date\"") != std::string::npos) {
       EXPECT_EQ(test::FormFieldResult(xml, "Date"), "     ");
+    }
   }
 }
 

@@ -148,7 +148,9 @@ TEST(RecordingJournal, InterruptedOnlyWithAJournalAndAWholeSample) {
   for (const Case& c : cases) {
     fs::remove(temp);
     RemoveRecordingJournal(temp);
-    if (c.journal) ASSERT_TRUE(WriteRecordingJournal(temp, SmallJournal()));
+    if (c.journal) {
+      ASSERT_TRUE(WriteRecordingJournal(temp, SmallJournal()));
+    }
     if (c.tempBytes >= 0) WriteBytes(temp, static_cast<std::size_t>(c.tempBytes));
     const std::optional<InterruptedRecording> found = FindInterruptedRecording(temp);
     ASSERT_EQ(found.has_value(), c.samples.has_value()) << c.what;

@@ -46,6 +46,7 @@ std::string HubUsage() {
          ")\n"
          "  -v                   log every exchange in hexadecimal on standard error\n"
          "  --help               show this text\n"
+         "  --version            print the version and end\n"
          "\n"
          "The socket NodHub lies in $XDG_RUNTIME_DIR, else in /tmp/orv-" +
          std::to_string(::geteuid()) + " (made for the user alone).\n";
@@ -63,6 +64,8 @@ std::string ParseHubOptions(const std::vector<std::string>& args, HubOptions& ou
     unsigned long n = 0;
     if (a == "--help" || a == "-h") {
       out.help = true;
+    } else if (a == "--version") {
+      out.version = true;
     } else if (a == "--list-ports") {
       out.listPorts = true;
     } else if (a == "-v" || a == "--verbose") {
@@ -85,7 +88,8 @@ std::string ParseHubOptions(const std::vector<std::string>& args, HubOptions& ou
       return "unknown option: " + a;
     }
   }
-  if (!out.help && !out.listPorts && out.device.empty()) return "--device is required";
+  if (!out.help && !out.version && !out.listPorts && out.device.empty())
+    return "--device is required";
   return {};
 }
 

@@ -9,6 +9,7 @@ namespace orv::hub {
 
 struct HubOptions {
   bool help = false;
+  bool version = false;               // print the version and end
   bool verbose = false;               // each request and reply in hexadecimal on stderr
   bool listPorts = false;             // print the COM ports and the devices behind them
   std::string device;                 // a device path, or COMn as the program names ports

@@ -192,6 +192,10 @@ int main(int argc, char** argv) {
     std::printf("%s", HubUsage().c_str());
     return 0;
   }
+  if (options.version) {
+    std::printf("orv-hub %s\n", ORV_PACKAGE_VERSION);
+    return 0;
+  }
   // The user's own block unless --block names one.
   if (options.blockName.empty()) options.blockName = DefaultBlockName();
   QCoreApplication app(argc, argv);

@@ -133,7 +133,9 @@ std::string Usage() {
          "                                  page as printed (A4 landscape, default margins) or\n"
          "                                  a PNG picture PX wide (default 1600); with its own\n"
          "                                  graph set or SET.grf, over the whole recording or\n"
-         "                                  from S to S seconds\n";
+         "                                  from S to S seconds\n"
+         "  orv-tool --help                 print this text\n"
+         "  orv-tool --version              print the version\n";
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
