@@ -28,6 +28,10 @@ class LinkLostView {
   // Shows the window with this text; the text is not updated while it is open.
   virtual void ShowLinkLost(const std::string& text) = 0;
   virtual void CloseLinkLost() = 0;
+  // Called before each attempt while the window is shown. A silent ECU keeps the program's
+  // thread in the exchange nearly all the time, so the window cannot wait for its turn to draw:
+  // it draws its next frame here, when one is due.
+  virtual void KeepShowing() {}
 };
 
 inline constexpr std::size_t kRequestSize = 6;
