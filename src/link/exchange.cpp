@@ -210,6 +210,7 @@ void Exchange::EnterLineLost() {
 
 void Exchange::ReportTransferFailure() {
   transferFailed_ = true;
+  if (callerReports_) return;
   holding_ = true;
   boxes_.Show(Msg(msgErrTransfer), Msg(msgErrComm), MsgStyle::ErrorSystemModal);
   holding_ = false;
