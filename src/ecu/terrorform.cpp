@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "common/catalogue.h"
@@ -148,6 +149,10 @@ ErrorView TErrorForm::View() const {
 }
 
 void TErrorForm::ShowReason(const QString& reason) {
+  // A tip already open would go on showing the old reason.
+  if (QToolTip::isVisible() && !ErrorReasonEd->toolTip().isEmpty() &&
+      QToolTip::text() == ErrorReasonEd->toolTip() && reason != ErrorReasonEd->toolTip())
+    QToolTip::hideText();
   ErrorReasonEd->setText(reason);
   // A line edit keeps its cursor at the end of a new text, so a long reason would show only
   // its tail.
