@@ -81,7 +81,7 @@ void TMainForm::FormCreate() {
   }
   program_.exchange.SetPort(program_.port.get());
   program_.exchange.SetBridge(&program_.bridge);
-  linkLost_ = std::make_unique<LinkLostWindows>(this);
+  linkLost_ = std::make_unique<LinkLostWindows>(this, program_.services.clock);
   program_.exchange.SetLinkLostView(linkLost_.get());
 
   // Keep the splash on the screen while the program settles: wait until the tick count in

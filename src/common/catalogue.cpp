@@ -303,6 +303,7 @@ constexpr Entry kEntries[] = {
     {msgOpenCutFile,
      "%s ends early: its header promises %d samples, %d of them are whole. Open these whole "
      "samples? The file stays as it is."},
+    {msgNoErrors, "The ECU reports no errors."},
 };
 
 constexpr bool RowsFollowKeys() {

@@ -262,6 +262,7 @@ enum MsgKey : int {
   msgDiscardRecording,
   msgErrNothingOpens,
   msgOpenCutFile,
+  msgNoErrors,
   kMsgKeyCount
 };
 

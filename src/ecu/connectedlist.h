@@ -13,4 +13,10 @@ class Exchange;
 bool GetLSTDat(Exchange& exchange, const AppFolders& folders, const Settings& settings,
                MessageBoxes& boxes, ParamList& list);
 
+enum class EcuList { Loaded, NoAnswer, NotLoaded };
+// GetLSTDat telling the two failures apart: NoAnswer (nothing shown), or NotLoaded (the ECU
+// answered but no list could be read; the list loading told the user why).
+EcuList LoadEcuList(Exchange& exchange, const AppFolders& folders, const Settings& settings,
+                    MessageBoxes& boxes, ParamList& list);
+
 }  // namespace orv

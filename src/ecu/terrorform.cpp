@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "common/catalogue.h"
@@ -59,6 +60,14 @@ TErrorForm::TErrorForm(Session& program, QWidget* parent) : QDialog(parent), pro
   ErrorList = new QListWidget(this);
   ErrorList->setObjectName("ErrorList");
   ErrorList->setMinimumSize(560, 220);
+  NoErrorsLabel = new QLabel(ErrorList->viewport());
+  NoErrorsLabel->setObjectName("NoErrorsLabel");
+  NoErrorsLabel->setAlignment(Qt::AlignCenter);
+  // Clicks go through to the list, as on an empty list.
+  NoErrorsLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  NoErrorsLabel->hide();
+  auto* overList = new QVBoxLayout(ErrorList->viewport());
+  overList->addWidget(NoErrorsLabel);
   TabSet1 = new QTabBar(this);
   TabSet1->setObjectName("TabSet1");
   TabSet1->setShape(QTabBar::RoundedSouth);
@@ -122,6 +131,7 @@ void TErrorForm::SetCaptions() {
   BitBtn3->setText(ToQ(Msg(msgBtnClearSelected)));
   BitBtn2->setText(ToQ(Msg(msgBtnClearAll)));
   OKError->setText(ToQ(Msg(msgBtnClose)));
+  NoErrorsLabel->setText(ToQ(Msg(msgNoErrors)));
 }
 
 void TErrorForm::ApplyRefresh() {
@@ -138,9 +148,22 @@ ErrorView TErrorForm::View() const {
                                                                         : ErrorView::Active;
 }
 
+void TErrorForm::ShowReason(const QString& reason) {
+  // A tip already open would go on showing the old reason.
+  if (QToolTip::isVisible() && !ErrorReasonEd->toolTip().isEmpty() &&
+      QToolTip::text() == ErrorReasonEd->toolTip() && reason != ErrorReasonEd->toolTip())
+    QToolTip::hideText();
+  ErrorReasonEd->setText(reason);
+  // A line edit keeps its cursor at the end of a new text, so a long reason would show only
+  // its tail.
+  ErrorReasonEd->setCursorPosition(0);
+  ErrorReasonEd->setToolTip(reason);
+}
+
 void TErrorForm::ClearErrorWin() {
-  ErrorReasonEd->clear();
+  ShowReason({});
   ErrorList->clear();
+  NoErrorsLabel->hide();
   entries_.clear();
   // Painted now: the reading that follows blocks the window for a while. A repaint, not an
   // event loop, so that no click can start another exchange in the middle of this one.
@@ -161,6 +184,8 @@ void TErrorForm::ReloadClick() {
     item->setCheckState(Qt::Unchecked);
     entries_.push_back(std::move(e));
   }
+  // Only a reading that went through may say so: a failed one knows nothing of the errors.
+  NoErrorsLabel->setVisible(reading.complete && entries_.empty());
 }
 
 void TErrorForm::TimerTick() {
@@ -184,9 +209,9 @@ void TErrorForm::ClickErr() {
   const QListWidgetItem* item = ErrorList->currentItem();
   if (item != nullptr && item->isSelected() && row >= 0 &&
       static_cast<std::size_t>(row) < entries_.size())
-    ErrorReasonEd->setText(FromAnsi(entries_[static_cast<std::size_t>(row)].reason));
+    ShowReason(FromAnsi(entries_[static_cast<std::size_t>(row)].reason));
   else
-    ErrorReasonEd->clear();
+    ShowReason({});
   refresh_.Hold();
   ApplyRefresh();
 }
@@ -217,7 +242,7 @@ void TErrorForm::ClearErrorClick() {
   for (int i = static_cast<int>(ticked.size()) - 1; i >= 0; --i)
     if (ticked[static_cast<std::size_t>(i)]) delete ErrorList->takeItem(i);
   RemoveTickedEntries(entries_, ticked);
-  ErrorReasonEd->clear();
+  ShowReason({});
   refresh_.Restart();
   ApplyRefresh();
 }

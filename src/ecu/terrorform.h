@@ -55,6 +55,8 @@ class TErrorForm : public QDialog {
   void CloseWin();
   void SetCaptions();
   void ApplyRefresh();
+  // The reason line from its start, the whole of it in the tool tip.
+  void ShowReason(const QString& reason);
   ErrorView View() const;
   std::vector<bool> Ticked() const;
 
@@ -68,6 +70,7 @@ class TErrorForm : public QDialog {
   QLabel* Label1 = nullptr;
   QLineEdit* ErrorReasonEd = nullptr;
   QListWidget* ErrorList = nullptr;
+  QLabel* NoErrorsLabel = nullptr;  // over the list when a whole reading found none
   QTabBar* TabSet1 = nullptr;
   QPushButton* BitBtn3 = nullptr;
   QPushButton* BitBtn2 = nullptr;

@@ -63,6 +63,7 @@ bool Exchange::ComSendReceive(int requestLength, unsigned count, std::uint8_t ex
   const auto total = static_cast<std::uint32_t>(count + kRequestSize);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     if (attempt > 0) ++retried_;
+    if (LinkLostShown && linkLostView_ != nullptr) linkLostView_->KeepShowing();
     request[checksumAt] = Checksum8(request.data(), checksumAt);
     // Bytes of an earlier reply must not pass for this one.
     std::fill(reply.begin(), reply.end(), std::uint8_t{0});
@@ -209,6 +210,7 @@ void Exchange::EnterLineLost() {
 
 void Exchange::ReportTransferFailure() {
   transferFailed_ = true;
+  if (callerReports_) return;
   holding_ = true;
   boxes_.Show(Msg(msgErrTransfer), Msg(msgErrComm), MsgStyle::ErrorSystemModal);
   holding_ = false;

@@ -28,6 +28,10 @@ class LinkLostView {
   // Shows the window with this text; the text is not updated while it is open.
   virtual void ShowLinkLost(const std::string& text) = 0;
   virtual void CloseLinkLost() = 0;
+  // Called before each attempt while the window is shown. A silent ECU keeps the program's
+  // thread in the exchange nearly all the time, so the window cannot wait for its turn to draw:
+  // it draws its next frame here, when one is due.
+  virtual void KeepShowing() {}
 };
 
 inline constexpr std::size_t kRequestSize = 6;
@@ -116,6 +120,23 @@ class Exchange {
   // A service window that may have caused the link-lost window closes it as it closes.
   void CloseLinkLostWindow();
 
+  // While one lives, a request that cannot be sent fails without the "cannot transfer" box:
+  // the caller tells the user in its own words.
+  class CallerReports {
+   public:
+    explicit CallerReports(Exchange& exchange)
+        : exchange_(exchange), was_(exchange.callerReports_) {
+      exchange.callerReports_ = true;
+    }
+    ~CallerReports() { exchange_.callerReports_ = was_; }
+    CallerReports(const CallerReports&) = delete;
+    CallerReports& operator=(const CallerReports&) = delete;
+
+   private:
+    Exchange& exchange_;
+    bool was_;
+  };
+
   // True while the "cannot transfer" box is open: polling windows start no exchange then,
   // and an exchange asked for meanwhile fails at once without another box.
   bool Holding() const { return holding_; }
@@ -157,6 +178,7 @@ class Exchange {
   ServerBridge* bridge_ = nullptr;
   bool holding_ = false;
   bool transferFailed_ = false;
+  bool callerReports_ = false;
   std::uint64_t retried_ = 0;
   bool lineLost_ = false;
   bool lostOnSerial_ = false;

@@ -16,8 +16,10 @@ constexpr int kHeight = 88;
 constexpr int kBlinkMs = 500;
 }  // namespace
 
-TCOMErrorForm::TCOMErrorForm(const QString& text, QWidget* over)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TCOMErrorForm::TCOMErrorForm(const QString& text, QWidget* over, const Clock& clock)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      clock_(clock),
+      openedMs_(clock.TickMs()) {
   setObjectName("COMErrorForm");
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(kWidth, kHeight);
@@ -54,6 +56,8 @@ TCOMErrorForm::TCOMErrorForm(const QString& text, QWidget* over)
   timer_ = new QTimer(this);
   timer_->setObjectName("Timer1");
   timer_->setInterval(kBlinkMs);
+  // Never early: a tick a little before the half second would find the old frame still due.
+  timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, &TCOMErrorForm::Timer1Timer);
   timer_->start();
 
@@ -64,7 +68,16 @@ TCOMErrorForm::TCOMErrorForm(const QString& text, QWidget* over)
 }
 
 void TCOMErrorForm::Timer1Timer() {
-  errorImage_->setVisible(!errorImage_->isVisible());
+  ShowFrame();
+}
+
+void TCOMErrorForm::ShowFrame() {
+  const bool show = (clock_.TickMs() - openedMs_) / kBlinkMs % 2 == 0;
+  if (show == iconShown_) return;
+  iconShown_ = show;
+  errorImage_->setVisible(show);
+  // Drawn now: update() would wait for the event loop, which a silent ECU hardly lets run.
+  repaint();
 }
 
 LinkLostWindows::~LinkLostWindows() {
@@ -73,8 +86,12 @@ LinkLostWindows::~LinkLostWindows() {
 
 void LinkLostWindows::ShowLinkLost(const std::string& text) {
   if (window_) return;
-  window_ = new TCOMErrorForm(ToQ(text), over_);
+  window_ = new TCOMErrorForm(ToQ(text), over_, clock_);
   window_->show();
+}
+
+void LinkLostWindows::KeepShowing() {
+  if (window_) window_->ShowFrame();
 }
 
 void LinkLostWindows::CloseLinkLost() {

@@ -227,25 +227,39 @@ void TSetInputForm::FormShow() {
   Check(fileSaveButtons_, s.fileNaming);
   filling_ = false;
 
+  ShowChannels(true);
+}
+
+void TSetInputForm::ShowChannels(bool reportNoAnswer) {
   ParamList& list = program_.paramList;
-  if (!GetLSTDat(program_.exchange, program_.folders, program_.settings, program_.services.boxes,
-                 list)) {
-    program_.services.boxes.Show(Msg(msgNoCommCheckPort), Msg(msgErrRead), MsgStyle::Error);
-    channelsShown_ = false;
+  EcuList got = EcuList::NoAnswer;
+  {
+    // One box tells that the ECU cannot be reached: this dialog's, which points at the port.
+    Exchange::CallerReports quiet(program_.exchange);
+    got = LoadEcuList(program_.exchange, program_.folders, program_.settings,
+                      program_.services.boxes, list);
+  }
+  channelsShown_ = got == EcuList::Loaded;
+  filling_ = true;
+  if (!channelsShown_) {
+    if (got == EcuList::NoAnswer && reportNoAnswer)
+      program_.services.boxes.Show(Msg(msgNoCommCheckPort), Msg(msgErrRead), MsgStyle::Error);
     ChanNumberBox->setCurrentIndex(-1);
-    ChanNumberBox->hide();
-    Label5->hide();
-    ChangeNumb();
-    return;
+  } else {
+    ChanNumberBox->setCurrentIndex(
+        ItemFor(program_.settings.channelCount - 1, ChanNumberBox->count()));
+    for (std::size_t i = 0; i < kListSlots; ++i) {
+      QComboBox* channel = channelLists_[i];
+      channel->clear();
+      for (const TDataClass& p : list.params)
+        channel->addItem(FromAnsi(ChannelItemText(p)));
+      channel->setCurrentIndex(ItemFor(list.SlotParam[i], channel->count()));
+    }
   }
-  channelsShown_ = true;
-  for (std::size_t i = 0; i < kListSlots; ++i) {
-    QComboBox* channel = channelLists_[i];
-    channel->clear();
-    for (const TDataClass& p : list.params)
-      channel->addItem(FromAnsi(ChannelItemText(p)));
-    channel->setCurrentIndex(ItemFor(list.SlotParam[i], channel->count()));
-  }
+  ChanNumberBox->setVisible(channelsShown_);
+  Label5->setVisible(channelsShown_);
+  ChangeNumb();
+  filling_ = false;
 }
 
 void TSetInputForm::ChangeNumb() {
@@ -272,6 +286,9 @@ void TSetInputForm::ChangeCommPort() {
   if (selection < 0) return;
   program_.settings.portSelection = selection;
   if (selectComPort_) selectComPort_();
+  // The ECU may answer on the port chosen now: its channels are shown without opening the
+  // dialog again.
+  if (!channelsShown_) ShowChannels(false);
 }
 
 void TSetInputForm::DelayChange() {

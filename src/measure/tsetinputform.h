@@ -47,6 +47,10 @@ class TSetInputForm : public QDialog {
 
  private:
   void SetCaptions();
+  // Asks the ECU for its list and shows the channel section filled from it, or hides the
+  // section. Only the first ask, at show, reports an ECU that does not answer: after a port
+  // change the port's own failure has been reported already.
+  void ShowChannels(bool reportNoAnswer);
   // Numbers adapters plugged in since the last look and puts each port's device in its tool tip.
   void ShowPortDevices();
   QGroupBox* RadioGroup(const char* name);

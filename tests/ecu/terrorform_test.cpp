@@ -47,7 +47,7 @@ class TErrorFormTest : public test::EcuFixture {
   ~TErrorFormTest() override { program->exchange.SetLinkLostView(nullptr); }
 
   // The user's list for the simulated ECU's block version, with names for the errors it holds.
-  void WriteUserList() {
+  void WriteUserList(const std::string& oilReason = "Oil level low") {
     ParamList list;
     list.key = 0x5A17C3E1;
     list.blockVersion = 520;
@@ -55,7 +55,7 @@ class TErrorFormTest : public test::EcuFixture {
     list.params[0].Name = "Engine speed";
     list.errors[3] = {"Coolant sensor", "Sensor wire broken", 1234};
     list.errors[17] = {"Overspeed", "Engine driven downhill", 0};
-    list.errors[42] = {"Oil pressure", "Oil level low", 0};
+    list.errors[42] = {"Oil pressure", oilReason, 0};
     ASSERT_TRUE(SaveLst(list, program->folders, boxes));
   }
 
@@ -220,6 +220,72 @@ TEST_F(TErrorFormTest, ClearSelectedSendsTheTickedNumbersAndKeepsTheRestAligned)
       EXPECT_EQ(Reason(*form), "Oil level low [49042]");
     }
   }
+}
+
+TEST_F(TErrorFormTest, ALongReasonShowsFromItsStartAndWholeInItsToolTip) {
+  const std::string longReason =
+      "Oil level low, or the oil pump worn; check the level with the engine stopped, then the "
+      "pressure sender, its wire to the ECU and the relief valve before the pump itself";
+  WriteUserList(longReason);
+  auto form = Open();
+  ChooseTab(*form, 1);
+  auto* reason = test::Find<QLineEdit>(form.get(), "ErrorReasonEd");
+  ASSERT_GT(reason->fontMetrics().horizontalAdvance(QString::fromStdString(longReason)),
+            reason->width());
+  const struct {
+    int row;
+    QString text;
+  } clicks[] = {{1, QString::fromStdString(longReason + " [49042]")},
+                {0, "Engine driven downhill [49017]"},
+                {1, QString::fromStdString(longReason + " [49042]")}};
+  for (const auto& c : clicks) {
+    ClickRow(*form, c.row);
+    EXPECT_EQ(reason->text(), c.text) << c.row;
+    // The start is in view: the cursor stands before the first character.
+    EXPECT_EQ(reason->cursorPosition(), 0) << c.row;
+    EXPECT_EQ(reason->toolTip(), c.text) << c.row;
+  }
+  // An emptied reason leaves no tip behind.
+  form->ClearAllClick();
+  EXPECT_EQ(reason->text(), "");
+  EXPECT_EQ(reason->toolTip(), "");
+}
+
+TEST_F(TErrorFormTest, AnEmptyListSaysSoOnlyAfterAWholeReading) {
+  WriteUserList();
+  sim::Faults silent;
+  silent.dropReplies = true;
+  const struct {
+    const char* what;
+    bool errorsInEcu;
+    sim::Faults faults;
+    bool saysNone;
+  } cases[] = {{"no errors", false, {}, true},
+               {"errors", true, {}, false},
+               {"no answer", false, silent, false}};
+  for (const auto& c : cases) {
+    for (int n : ecu.ErrorNumbers())
+      ecu.RemoveError(n);
+    if (c.errorsInEcu) ecu.SetError(17, {1, 0x01});
+    auto form = Open();
+    ChooseTab(*form, 1);
+    ecu.SetFaults(c.faults);
+    form->TimerTick();
+    ecu.SetFaults({});
+    auto* note = test::Find<QLabel>(form.get(), "NoErrorsLabel");
+    EXPECT_EQ(note->isVisible(), c.saysNone) << c.what;
+    EXPECT_EQ(note->text(), "The ECU reports no errors.") << c.what;
+    program->exchange.CloseLinkLostWindow();
+  }
+  // An error turns up: the next reading lists it and the note goes.
+  auto form = Open();
+  ChooseTab(*form, 1);
+  auto* note = test::Find<QLabel>(form.get(), "NoErrorsLabel");
+  ASSERT_TRUE(note->isVisible());
+  ecu.SetError(3, {1, 0x01});
+  form->TimerTick();
+  EXPECT_EQ(form->EntryNumbers(), std::vector<int>({3}));
+  EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(TErrorFormTest, ClearAllEmptiesTheEcuAndTheList) {

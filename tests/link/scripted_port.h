@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "base/clock.h"
 #include "link/portdriver.h"
 
 namespace orv::test {
@@ -41,6 +42,8 @@ class ScriptedPort final : public PortDriver {
   // False while the device is away (an adapter pulled out): the port cannot be opened then.
   bool present = true;
   int connects = 0;
+  // When set, a read that gets nothing waits its whole time on this clock, as a silent line does.
+  FakeClock* clock = nullptr;
 
   bool Connect() override {
     ++connects;
@@ -74,6 +77,7 @@ class ScriptedPort final : public PortDriver {
       pending_.clear();
       return 0;
     }
+    if (clock != nullptr && pending_.empty()) clock->Advance(firstByteMs);
     const auto take = std::min<std::size_t>(n, pending_.size());
     std::copy_n(pending_.begin(), take, dest);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));

@@ -297,16 +297,22 @@ TEST_F(TSetInputFormTest, EnterIsOkAndEscIsCancel) {
 }
 
 TEST_F(TSetInputFormTest, WithoutAnAnswerTheChannelSectionStaysAwayAndOkKeepsTheChannels) {
+  enum How { NeverOpened, Silent, NoPort };
   const struct {
     const char* what;
-    bool removePort;
-  } cases[] = {{"ECU silent", false}, {"no port", true}};
+    How how;
+  } cases[] = {{"port never opened", NeverOpened}, {"ECU silent", Silent}, {"no port", NoPort}};
   for (const auto& c : cases) {
-    if (c.removePort) {
+    if (c.how == NoPort) {
       program->exchange.SetPort(nullptr);
       program->port.reset();
       sim = nullptr;
+    } else if (c.how == NeverOpened) {
+      // The port named at start is not there: the exchange has never had it open.
+      sim->Disconnect();
+      program->exchange.SetPort(sim);
     } else {
+      ASSERT_TRUE(sim->Connect());
       sim::Faults silent;
       silent.dropReplies = true;
       ecu.SetFaults(silent);
@@ -319,7 +325,8 @@ TEST_F(TSetInputFormTest, WithoutAnAnswerTheChannelSectionStaysAwayAndOkKeepsThe
     const auto fileTime = std::filesystem::last_write_time(listFile);
 
     auto form = Open();
-    ASSERT_FALSE(boxes.boxes.empty()) << c.what;
+    // One box, the dialog's: the exchange does not add its own "cannot transfer" box.
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes.boxes.back().body,
               "There is no communication with ECU, check COM port number, cables or wires.")
         << c.what;
@@ -342,6 +349,41 @@ TEST_F(TSetInputFormTest, WithoutAnAnswerTheChannelSectionStaysAwayAndOkKeepsThe
     EXPECT_EQ(program->paramList, listBefore) << c.what;
     EXPECT_EQ(std::filesystem::last_write_time(listFile), fileTime) << c.what;
   }
+}
+
+TEST_F(TSetInputFormTest, ChoosingThePortWhereTheEcuAnswersShowsItsChannels) {
+  // Started on COM2, where nothing is; the ECU hangs on COM1.
+  sim->Disconnect();
+  program->exchange.SetPort(sim);
+  program->settings.portSelection = 3;
+  program->settings.channelCount = 4;
+  auto form = Open();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(RowsShown(*form), std::vector<bool>(15, false));
+
+  // A port that does not exist either: its own box only, and still no channels.
+  auto* comm = test::Find<QComboBox>(form.get(), "CommSelect");
+  comm->setCurrentIndex(4);  // COM3
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes.back().body, "Port COM3 does not exist or is already used.");
+  EXPECT_EQ(RowsShown(*form), std::vector<bool>(15, false));
+
+  // The ECU's port: its channels appear at once, without a box, and OK keeps them.
+  comm->setCurrentIndex(2);  // COM1
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+  auto* count = test::Find<QComboBox>(form.get(), "ChanNumberBox");
+  EXPECT_TRUE(count->isVisible());
+  EXPECT_TRUE(test::Find<QLabel>(form.get(), "Label5")->isVisible());
+  EXPECT_EQ(count->currentIndex(), 3);
+  std::vector<bool> four(15, false);
+  std::fill_n(four.begin(), 4, true);
+  EXPECT_EQ(RowsShown(*form), four);
+  auto* second = test::Find<QComboBox>(form.get(), "ComboBox3");
+  EXPECT_EQ(second->count(), 5);
+  second->setCurrentIndex(4);
+  test::Find<QPushButton>(form.get(), "SetInputOK")->click();
+  EXPECT_EQ(program->settings.channelCount, 4);
+  EXPECT_EQ(program->paramList.SlotParam[1], 4);
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ TEST_F(HubEndToEnd, NetworkChosenAgainFindsAHubStartedSince) {
   EXPECT_FALSE(EcuCommandsOn());
 
   ASSERT_TRUE(StartHub());
+  test::WriteShippedList(program->folders, {sim::addr::kEngineSpeed}, 0x3C5A);
   // In the data input setup: another port, then "Network" again.
   TSetInputForm setup(
       *program, [this] { Form().SelectCOMPort(); }, &Form());
@@ -166,6 +167,8 @@ TEST_F(HubEndToEnd, NetworkChosenAgainFindsAHubStartedSince) {
   list->setCurrentIndex(2);
   list->setCurrentIndex(0);
   EXPECT_EQ(boxes.boxes.size(), boxesAtShow);
+  // The ECU answers through the hub now: its channels are there without opening the setup again.
+  EXPECT_TRUE(test::Find<QComboBox>(&setup, "ChanNumberBox")->isVisible());
   EXPECT_TRUE(EcuCommandsOn());
   EXPECT_TRUE(Identify());
   setup.close();
