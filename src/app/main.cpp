@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "app/commandline.h"
+#include "app/handover_qt.h"
 #include "app/program.h"
 #include "app/tmainform.h"
 #include "common/tsplashform.h"
@@ -52,6 +55,40 @@ int main(int argc, char** argv) {
   // The toolkit has taken its own options out now.
   const orv::CommandLine line = orv::ParseCommandLine(Arguments(argc, argv));
   if (line.action == orv::CommandLine::Action::Wrong) return refuse(line);
+
+  // Before anything touches the port or the server's block: a program already running takes
+  // this start's file and comes to the front, and this start ends. The path is made absolute
+  // here, where the working folder is the one the user meant.
+  std::filesystem::path file;
+  if (!line.file.empty()) {
+    std::error_code ec;
+    file = std::filesystem::absolute(line.file, ec);
+    if (ec) file = line.file;
+  }
+  orv::QtHandover handover;
+  bool taking = false;
+  if (const auto socket = orv::HandoverSocketPath(std::getenv("XDG_RUNTIME_DIR"), true)) {
+    std::vector<std::string> files;
+    if (!file.empty()) files.push_back(file.string());
+    switch (handover.Claim(*socket, files, std::chrono::seconds(10))) {
+      case orv::StartRole::HandedOver:
+        return 0;
+      case orv::StartRole::NoAnswer:
+        std::fprintf(stderr, "vna-orv: the program already running does not answer\n");
+        return 1;
+      case orv::StartRole::Unsendable:
+        std::fprintf(stderr,
+                     "vna-orv: the program already running cannot take %s (not a UTF-8 name)\n",
+                     file.c_str());
+        return 2;
+      case orv::StartRole::First:
+        taking = true;
+        break;
+      case orv::StartRole::Alone:
+        break;
+    }
+  }
+
   try {
     orv::TSplashForm splash;
     splash.show();
@@ -66,6 +103,7 @@ int main(int argc, char** argv) {
     orv::SteadyClock clock;
     orv::Program program({boxes, dialogs, shell, clock}, orv::StartEnvironment::FromProcess(),
                          QCoreApplication::applicationFilePath().toStdString());
+    if (taking) program.handovers = &handover;
 
     // COMn is the per-user folder's ports/comN link when there is one, else the n-th serial
     // port of the machine; the folder is known once the main window has read it.
@@ -81,9 +119,8 @@ int main(int argc, char** argv) {
     program.comPorts.Survey(program.folders.userDir);
     splash.close();
     mainForm.showMaximized();
-    if (!line.file.empty()) {
+    if (!file.empty()) {
       // Opened once the window is up, so that its messages have a window to stand on.
-      const std::filesystem::path file = std::filesystem::absolute(line.file);
       QTimer::singleShot(0, &mainForm, [&mainForm, file] { mainForm.OpenDataFile(file); });
     }
     return QApplication::exec();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/handover.h"
 #include "common/verinfo.h"
 #include "ecu/session.h"
 
@@ -38,6 +39,9 @@ class Program : public Session {
   // Makes the serial port driver at start; the program makes the real one, tests a simulated
   // one. Without it the program runs with no link to the ECU.
   std::function<std::unique_ptr<PortDriver>(Program&)> makePort;
+  // Where the files of later starts arrive while this program runs; none in tests that do not
+  // need them.
+  HandoverInbox* handovers = nullptr;
 };
 
 }  // namespace orv

@@ -59,9 +59,13 @@ TMainForm::TMainForm(Program& program, QWidget* parent) : QMainWindow(parent), p
   FormCreate();
   // The key preview: every key pressed in this window passes AnyKeyDown first.
   qApp->installEventFilter(this);
+  if (program_.handovers != nullptr)
+    program_.handovers->SetReceiver(
+        [this](const std::vector<std::string>& files) { TakeHandover(files); });
 }
 
 TMainForm::~TMainForm() {
+  if (program_.handovers != nullptr) program_.handovers->SetReceiver({});
   // The cursor window reads the recording, which goes before the child windows do.
   delete cursorWindow_.data();
   program_.exchange.SetLinkLostView(nullptr);

@@ -5,8 +5,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/chartlayout.h"
 #include "analysis/recordeddata.h"
@@ -73,6 +75,9 @@ class TMainForm : public QMainWindow {
   void FileOpenMenuClick();
   // Opens a data log file as the open command does, with its messages (the command line's file).
   void OpenDataFile(const std::filesystem::path& file);
+  // The files a later start of the program handed over: the window comes to the front and opens
+  // the file as the open command does, once no dialog of the program is open.
+  void TakeHandover(const std::vector<std::string>& files);
   void FileRenameMenuClick();
   void FileTxtMakeMenuClick();
   void PrintGraph();
@@ -128,6 +133,7 @@ class TMainForm : public QMainWindow {
   void LayoutChart();
   void RecomputeAndRedraw();
   void ShowOpenedRecording();
+  void OpenHandedFile();
 
   // The cursor (tmainform_cursor.cpp).
   void CursorWindowClosed();
@@ -151,6 +157,8 @@ class TMainForm : public QMainWindow {
   QPointer<TMoveCursor> cursorWindow_;
   bool shownOnce_ = false;
   bool closed_ = false;
+  // A file a later start handed over, waiting for the open dialog to close.
+  std::optional<std::filesystem::path> handedFile_;
 
   QToolBar* toolBar_ = nullptr;
   QToolButton* gridButton_ = nullptr;    // SpeedButton7
