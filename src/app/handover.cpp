@@ -35,7 +35,8 @@ bool GoodPath(std::string_view path) {
 
 std::optional<std::filesystem::path> HandoverSocketPath(const char* runtimeDir, bool make) {
   const std::string name = "vna-orv." + std::to_string(::geteuid());
-  if (runtimeDir != nullptr && runtimeDir[0] == '/') return std::filesystem::path(runtimeDir) / name;
+  if (runtimeDir != nullptr && runtimeDir[0] == '/')
+    return std::filesystem::path(runtimeDir) / name;
   const auto dir = UserPrivateDir("/tmp", make);
   if (!dir) return std::nullopt;
   return *dir / name;

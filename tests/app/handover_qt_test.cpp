@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "gui_fixture.h"
 #include "temp_dir.h"
@@ -103,13 +104,13 @@ TEST_F(HandoverQtTest, OfTwoStartsAtOnceOnlyOneBecomesTheFirst) {
     threads[i].reset(QThread::create([&, i] {
       QtHandover start;
       ++ready;
-      while (ready.load() < 2) {
-      }
+      while (ready.load() < 2)
+        std::this_thread::yield();
       roles[i] = start.Claim(socket, {}, 1s);
       // Both have claimed before either lets its lock go.
       ++ready;
-      while (ready.load() < 4) {
-      }
+      while (ready.load() < 4)
+        std::this_thread::yield();
     }));
     threads[i]->start();
   }
@@ -125,11 +126,11 @@ TEST_F(HandoverQtTest, AStrangerIsDroppedAndTheNextStartStillServed) {
   Listen(first);
   QLocalSocket stranger;
   stranger.connectToServer(QString::fromStdString(socket.string()));
-  ASSERT_TRUE(test::WaitUntil([&] { return stranger.state() == QLocalSocket::ConnectedState; },
-                              10000));
+  ASSERT_TRUE(
+      test::WaitUntil([&] { return stranger.state() == QLocalSocket::ConnectedState; }, 10000));
   stranger.write("GET / HTTP/1.0\r\n\r\n");
-  EXPECT_TRUE(test::WaitUntil(
-      [&] { return stranger.state() == QLocalSocket::UnconnectedState; }, 10000));
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return stranger.state() == QLocalSocket::UnconnectedState; }, 10000));
   EXPECT_EQ(stranger.bytesAvailable(), 0);
 
   EXPECT_EQ(SecondStart({"/c.dat"}), StartRole::HandedOver);

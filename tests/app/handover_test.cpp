@@ -14,7 +14,9 @@
 namespace orv {
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 std::string U32(std::uint32_t v) {
   std::string out;
@@ -33,7 +35,7 @@ std::string Message(std::uint32_t count, const std::vector<std::string>& paths) 
 TEST(Handover, ReaderTakesOnlyWholeWellFormedMessages) {
   using Status = HandoverRead::Status;
   const std::string good = Message(1, {"/home/u/Zapis 1.dat"});
-  const std::string longest(kMaxHandoverPath, 'a');
+  const std::string longest = "/" + std::string(kMaxHandoverPath - 1, 'a');
   struct Case {
     const char* what;
     std::string bytes;
@@ -45,8 +47,7 @@ TEST(Handover, ReaderTakesOnlyWholeWellFormedMessages) {
       {"no file", Message(0, {}), Status::Complete, {}},
       {"two files", Message(2, {"/a.dat", "/b.dat"}), Status::Complete, {"/a.dat", "/b.dat"}},
       {"non-ASCII name", Message(1, {"/d/Měření ž.dat"}), Status::Complete, {"/d/Měření ž.dat"}},
-      {"longest name", Message(1, {"/" + longest.substr(1)}), Status::Complete,
-       {"/" + longest.substr(1)}},
+      {"longest name", Message(1, {longest}), Status::Complete, {longest}},
       {"nothing yet", "", Status::Partial, {}},
       {"magic only", "ORVH", Status::Partial, {}},
       {"cut in a length", good.substr(0, 10), Status::Partial, {}},
@@ -58,14 +59,14 @@ TEST(Handover, ReaderTakesOnlyWholeWellFormedMessages) {
       {"count says fewer than came", Message(0, {"/a.dat"}), Status::Bad, {}},
       {"too many files", Message(kMaxHandoverFiles + 1, {}), Status::Bad, {}},
       {"huge count", "ORVH" + U32(0xFFFFFFFF), Status::Bad, {}},
-      {"name too long", Message(1, {"/" + longest}), Status::Bad, {}},
+      {"name too long", Message(1, {longest + "a"}), Status::Bad, {}},
       {"huge length", "ORVH" + U32(1) + U32(0xFFFFFFFF) + "/x", Status::Bad, {}},
       {"empty name", Message(1, {""}), Status::Bad, {}},
       {"relative name", Message(1, {"a.dat"}), Status::Bad, {}},
       {"zero byte in name", Message(1, {std::string("/a\0b.dat", 8)}), Status::Bad, {}},
-      {"Windows-1252 name", Message(1, {"/\xC8" "ten\xED.dat"}), Status::Bad, {}},
+      {"Windows-1252 name", Message(1, {"/\xC8ten\xED.dat"}), Status::Bad, {}},
       {"cut UTF-8 sequence", Message(1, {"/a\xC5"}), Status::Bad, {}},
-      {"overlong slash", Message(1, {"/a\xC0\xAF" "b"}), Status::Bad, {}},
+      {"overlong slash", Message(1, {"/a\xC0\xAF/"}), Status::Bad, {}},
       {"surrogate", Message(1, {"/\xED\xA0\x80"}), Status::Bad, {}},
       {"past U+10FFFF", Message(1, {"/\xF4\x90\x80\x80"}), Status::Bad, {}},
       {"more than any message", std::string(kMaxHandoverBytes + 1, 'O'), Status::Bad, {}},
