@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <atomic>
 #include <cstring>
@@ -49,7 +51,8 @@ class HandoverQtTest : public ::testing::Test {
   }
 
   test::TempDir runtime;
-  std::filesystem::path socket = runtime.path() / "vna-orv.1000";
+  // Where the program itself listens with this runtime folder.
+  std::filesystem::path socket = *HandoverSocketPath(runtime.path().c_str(), false);
   std::vector<std::vector<std::string>> received;
 };
 
@@ -150,6 +153,57 @@ TEST_F(HandoverQtTest, ANameThatIsNotUtf8CannotBeHandedOver) {
 TEST_F(HandoverQtTest, NoFolderForTheSocketMeansRunningAlone) {
   QtHandover start;
   EXPECT_EQ(start.Claim(runtime.path() / "missing" / "vna-orv.1", {}, 1s), StartRole::Alone);
+}
+
+// The built program, started as a file manager starts it, on a temporary runtime folder.
+class ProgramStartTest : public HandoverQtTest {
+ protected:
+  void Start(QProcess& program, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+    env.insert("APPDATA", QString::fromStdString(appData.path().string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QString::fromStdString(work.path().string()));
+    program.start(ORV_PROGRAM_PATH, arguments);
+    ASSERT_TRUE(program.waitForStarted(60000));
+  }
+
+  test::TempDir appData;
+  test::TempDir work;
+};
+
+// A second start hands its file over as an absolute path and ends with status 0 before it makes
+// its per-user folder, that is before its main window, the port and the server's block.
+TEST_F(ProgramStartTest, ASecondStartHandsItsFileOverAndEndsBeforeItsWindow) {
+  QtHandover first;
+  Listen(first);
+  QProcess second;
+  Start(second, {"rec.dat"});
+  ASSERT_TRUE(test::WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  ASSERT_TRUE(test::WaitUntil([&] { return received.size() == 1; }, 10000));
+  EXPECT_EQ(received[0], std::vector<std::string>{(work.path() / "rec.dat").string()});
+  EXPECT_TRUE(std::filesystem::is_empty(appData.path()));
+}
+
+TEST_F(ProgramStartTest, TheFirstStartTakesTheFilesOfLaterOnes) {
+  QProcess program;
+  Start(program, {});
+  // It listens once it runs; until then a later start finds nobody and would be the first.
+  StartRole role = StartRole::NoAnswer;
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        if (program.state() == QProcess::NotRunning) return true;
+        if (!std::filesystem::exists(socket)) return false;
+        role = SecondStart({}, 60s);
+        return true;
+      },
+      60000));
+  EXPECT_EQ(role, StartRole::HandedOver);
+  program.kill();
+  program.waitForFinished(60000);
 }
 
 }  // namespace
