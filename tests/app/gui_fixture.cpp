@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <fstream>
 
 #include "app/tmainform.h"
 
@@ -15,6 +16,15 @@ ProgramFixture::ProgramFixture() {
   env.appDataSet = true;
   program = std::make_unique<Program>(Services{boxes, dialogs, shell, clock}, env,
                                       workDir.path() / "vna-orv");
+}
+
+std::filesystem::path ProgramFixture::WriteWorkFile(const std::string& name,
+                                                    const std::vector<std::uint8_t>& bytes) const {
+  const std::filesystem::path p = workDir.path() / name;
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return p;
 }
 
 std::unique_ptr<TMainForm> ProgramFixture::ShownMainForm() {

@@ -6,8 +6,12 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "recorders.h"
@@ -27,6 +31,9 @@ class ProgramFixture : public ::testing::Test {
   std::filesystem::path StorePath() const { return UserDir() / "store"; }
   // The main window on this program, shown at 1000 x 700.
   std::unique_ptr<TMainForm> ShownMainForm();
+  // A file of these bytes in the work folder.
+  std::filesystem::path WriteWorkFile(const std::string& name,
+                                      const std::vector<std::uint8_t>& bytes) const;
 
   TempDir appData;
   TempDir workDir;

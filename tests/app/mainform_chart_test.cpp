@@ -27,14 +27,6 @@ class MainFormChartTest : public test::ProgramFixture {
  protected:
   std::unique_ptr<TMainForm> Open() { return ShownMainForm(); }
 
-  std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path p = workDir.path() / name;
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-
   static test::DatFixture Recording(int version, int samples) {
     test::DatFixture f;
     f.version = version;
@@ -75,7 +67,7 @@ TEST_F(MainFormChartTest, EveryFileVersionOpensAndDraws) {
     SCOPED_TRACE(version);
     auto form = Open();
     const auto path =
-        Write("v" + std::to_string(version) + ".dat", Recording(version, 400).Build());
+        WriteWorkFile("v" + std::to_string(version) + ".dat", Recording(version, 400).Build());
     dialogs.openAnswers = {path};
     form->FileOpenMenuClick();
     ASSERT_TRUE(form->DataLoaded());
@@ -96,7 +88,7 @@ TEST_F(MainFormChartTest, GraphTypeIsStoredOnlyWithAFileOpen) {
   EXPECT_TRUE(Find<QAction>(form.get(), "GraphType2Menu")->isChecked());
   EXPECT_EQ(program->settings.graphMode, 0);
 
-  dialogs.openAnswers = {Write("g.dat", Recording(14, 100).Build())};
+  dialogs.openAnswers = {WriteWorkFile("g.dat", Recording(14, 100).Build())};
   form->FileOpenMenuClick();
   ASSERT_TRUE(form->DataLoaded());
   form->GraphType2MenuClick();
@@ -110,7 +102,7 @@ TEST_F(MainFormChartTest, OpeningTakesTheFilesMarginsAndPlotFitsTheWindowInScree
   test::DatFixture f = Recording(14, 100);
   f.marginLeft = 21;
   f.marginTop = 17;
-  dialogs.openAnswers = {Write("m.dat", f.Build())};
+  dialogs.openAnswers = {WriteWorkFile("m.dat", f.Build())};
   form->FileOpenMenuClick();
   EXPECT_EQ(program->settings.marginLeftMm, 21);
   EXPECT_EQ(program->settings.marginTopMm, 17);
@@ -124,13 +116,13 @@ TEST_F(MainFormChartTest, OpeningTakesTheFilesMarginsAndPlotFitsTheWindowInScree
 
 TEST_F(MainFormChartTest, RefusedFileLeavesTheOpenRecordingAlone) {
   auto form = Open();
-  const auto good = Write("good.dat", Recording(14, 100).Build());
+  const auto good = WriteWorkFile("good.dat", Recording(14, 100).Build());
   dialogs.openAnswers = {good};
   form->FileOpenMenuClick();
   const QString caption = form->windowTitle();
 
   std::vector<std::uint8_t> junk(600, 0x41);
-  dialogs.openAnswers = {Write("junk.dat", junk)};
+  dialogs.openAnswers = {WriteWorkFile("junk.dat", junk)};
   form->FileOpenMenuClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].body, "This is not a file of data!");
@@ -142,12 +134,12 @@ TEST_F(MainFormChartTest, RefusedFileLeavesTheOpenRecordingAlone) {
 // drawn, exported and renamed like any recording's, and the file itself is never written.
 TEST_F(MainFormChartTest, ACutFileOpensWithItsWholeSamplesOnceTheUserAgrees) {
   auto form = Open();
-  const auto good = Write("good.dat", Recording(14, 100).Build());
+  const auto good = WriteWorkFile("good.dat", Recording(14, 100).Build());
   dialogs.openAnswers = {good};
   form->FileOpenMenuClick();
   std::vector<std::uint8_t> bytes = Recording(14, 300).Build();
   bytes.resize(bytes.size() - 4 * 100 - 3);  // 199 whole samples of 300
-  const auto cut = Write("cut.dat", bytes);
+  const auto cut = WriteWorkFile("cut.dat", bytes);
 
   boxes.answers = {false};
   dialogs.openAnswers = {cut};
@@ -183,7 +175,7 @@ TEST_F(MainFormChartTest, ACutFileOpensWithItsWholeSamplesOnceTheUserAgrees) {
 
 TEST_F(MainFormChartTest, GridAndColourTogglesRedrawTheChart) {
   auto form = Open();
-  dialogs.openAnswers = {Write("t.dat", Recording(14, 300).Build())};
+  dialogs.openAnswers = {WriteWorkFile("t.dat", Recording(14, 300).Build())};
   form->FileOpenMenuClick();
   const QImage dark = Bitmap(*form);
   form->ChangeColorClick();
@@ -196,7 +188,7 @@ TEST_F(MainFormChartTest, GridAndColourTogglesRedrawTheChart) {
 
 TEST_F(MainFormChartTest, RenameMovesTheFileAndAFailedMoveKeepsTheOldName) {
   auto form = Open();
-  const auto path = Write("r.dat", Recording(14, 50).Build());
+  const auto path = WriteWorkFile("r.dat", Recording(14, 50).Build());
   dialogs.openAnswers = {path};
   form->FileOpenMenuClick();
 
@@ -213,7 +205,7 @@ TEST_F(MainFormChartTest, RenameMovesTheFileAndAFailedMoveKeepsTheOldName) {
   // The dialog does not offer to replace a file the move would then refuse.
   ASSERT_FALSE(dialogs.asked.empty());
   EXPECT_FALSE(dialogs.asked.back().confirmOverwrite);
-  const auto taken = Write("taken.dat", {1, 2, 3});
+  const auto taken = WriteWorkFile("taken.dat", {1, 2, 3});
   dialogs.saveAnswers = {taken};
   form->FileRenameMenuClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -225,7 +217,7 @@ TEST_F(MainFormChartTest, RenameMovesTheFileAndAFailedMoveKeepsTheOldName) {
 
 TEST_F(MainFormChartTest, TextExportWritesNextToTheFileAndSaysSo) {
   auto form = Open();
-  const auto path = Write("x.dat", Recording(14, 20).Build());
+  const auto path = WriteWorkFile("x.dat", Recording(14, 20).Build());
   dialogs.openAnswers = {path};
   form->FileOpenMenuClick();
   form->FileTxtMakeMenuClick();
@@ -238,7 +230,7 @@ TEST_F(MainFormChartTest, TextExportWritesNextToTheFileAndSaysSo) {
 
 TEST_F(MainFormChartTest, ADroppedDataFileOpensAsTheOpenCommandOpensIt) {
   auto form = Open();
-  const auto path = Write("dropped.dat", Recording(14, 100).Build());
+  const auto path = WriteWorkFile("dropped.dat", Recording(14, 100).Build());
   auto dropped = [&](const std::vector<std::filesystem::path>& files) {
     QMimeData data;
     QList<QUrl> urls;
@@ -262,7 +254,7 @@ TEST_F(MainFormChartTest, ADroppedDataFileOpensAsTheOpenCommandOpensIt) {
 
   // A file that is not a recording is refused with the open command's message.
   std::vector<std::uint8_t> junk(600, 0x41);
-  ASSERT_TRUE(dropped({Write("junk.dat", junk)}));
+  ASSERT_TRUE(dropped({WriteWorkFile("junk.dat", junk)}));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].body, "This is not a file of data!");
   EXPECT_EQ(form->recorded().header.FileName, path);

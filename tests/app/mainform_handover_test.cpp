@@ -23,14 +23,6 @@ class MainFormHandoverTest : public test::ProgramFixture {
  protected:
   MainFormHandoverTest() { program->handovers = &inbox; }
 
-  std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path p = workDir.path() / name;
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-
   static std::vector<std::uint8_t> Recording() {
     test::DatFixture f;
     f.version = 14;
@@ -71,9 +63,9 @@ TEST_F(MainFormHandoverTest, AHandedFileOpensAsTheOpenCommandOpensIt) {
   std::vector<std::uint8_t> cut = Recording();
   cut.resize(cut.size() - 4 * 30 - 1);
   const std::filesystem::path files[] = {
-      Write("good.dat", Recording()),
-      Write("junk.dat", std::vector<std::uint8_t>(600, 0x41)),
-      Write("cut.dat", cut),
+      WriteWorkFile("good.dat", Recording()),
+      WriteWorkFile("junk.dat", std::vector<std::uint8_t>(600, 0x41)),
+      WriteWorkFile("cut.dat", cut),
       workDir.path() / "missing.dat",
   };
   for (const auto& file : files) {
@@ -108,7 +100,7 @@ TEST_F(MainFormHandoverTest, AHandedFileWaitsForAnOpenDialogToClose) {
   dialog.show();
   ASSERT_TRUE(test::WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
 
-  const auto file = Write("w.dat", Recording());
+  const auto file = WriteWorkFile("w.dat", Recording());
   inbox.receiver({file.string()});
   QCoreApplication::processEvents();
   EXPECT_FALSE(form->DataLoaded());
