@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "common/catalogue.h"
 #include "link/sharedblock.h"
 
 namespace orv {
@@ -134,6 +135,44 @@ HandoverRead DecodeHandover(std::span<const std::uint8_t> bytes) {
   if (at != bytes.size()) return {Status::Bad, {}};
   read.status = Status::Complete;
   return read;
+}
+
+std::string ShowableText(std::string_view text, std::size_t most) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    const bool whole = length <= text.size() - i && IsUtf8(text.substr(i, length));
+    const std::size_t taken = whole ? length : 1;
+    if (out.size() + taken > most) return out + "...";
+    if (whole)
+      out.append(text.substr(i, length));
+    else
+      out.push_back('?');
+    i += taken;
+  }
+  return out;
+}
+
+std::optional<int> LaterStartEnd(StartRole role, std::string_view file, MessageBoxes& boxes) {
+  // A path as long as the handover allows would make a box taller than the screen.
+  constexpr std::size_t kMostShown = 200;
+  switch (role) {
+    case StartRole::HandedOver:
+      return 0;
+    case StartRole::NoAnswer:
+      boxes.Show(Msg(msgHandoverNoAnswer), Msg(msgAppTitle), MsgStyle::Error);
+      return 1;
+    case StartRole::Unsendable:
+      boxes.Show(MsgFormat(msgHandoverBadName, {ShowableText(file, kMostShown)}), Msg(msgAppTitle),
+                 MsgStyle::Error);
+      return 2;
+    case StartRole::First:
+    case StartRole::Alone:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace orv

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/services.h"
+
 namespace orv {
 
 // Where the running program listens: "vna-orv.<uid>" in the runtime folder when one is given
@@ -64,6 +66,24 @@ HandoverRead DecodeHandover(std::span<const std::uint8_t> bytes);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool IsUtf8(std::string_view text);
+
+enum class StartRole {
+  First,       // this start runs the program and takes the later starts' files
+  HandedOver,  // the running program took the files: end now
+  NoAnswer,    // a program runs but took nothing within the patience given
+  Unsendable,  // a program runs, and the file's name cannot be put in a message
+  Alone        // the socket's folder cannot be had: run without taking later starts' files
+};
+
+// What a later start that could not hand its file over does: it says so in a box, since it may
+// have been started from a file manager with no terminal to read, and ends with the status given
+// back (NoAnswer 1, Unsendable 2; HandedOver ends quietly with 0). Nothing for First and Alone,
+// which go on to run the program. `file` is the file the start was given, if any.
+std::optional<int> LaterStartEnd(StartRole role, std::string_view file, MessageBoxes& boxes);
+
+// `text` for a box: each byte that is not part of valid UTF-8 becomes '?', and a text longer
+// than `most` bytes is cut at a character and ends in "...".
+std::string ShowableText(std::string_view text, std::size_t most);
 
 // The running program's end as the main window sees it: the files each later start handed over
 // (none when it was started without one).

@@ -16,14 +16,6 @@ class QLocalSocket;
 
 namespace orv {
 
-enum class StartRole {
-  First,       // this start runs the program and takes the later starts' files
-  HandedOver,  // the running program took the files: end now
-  NoAnswer,    // a program runs but took nothing within the patience given
-  Unsendable,  // a program runs, and the file's name cannot be put in a message
-  Alone        // the socket's folder cannot be had: run without taking later starts' files
-};
-
 class QtHandover final : public QObject, public HandoverInbox {
   Q_OBJECT
 

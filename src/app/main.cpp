@@ -70,23 +70,16 @@ int main(int argc, char** argv) {
   if (const auto socket = orv::HandoverSocketPath(std::getenv("XDG_RUNTIME_DIR"), true)) {
     std::vector<std::string> files;
     if (!file.empty()) files.push_back(file.string());
-    switch (handover.Claim(*socket, files, std::chrono::seconds(10))) {
-      case orv::StartRole::HandedOver:
-        return 0;
-      case orv::StartRole::NoAnswer:
-        std::fprintf(stderr, "vna-orv: the program already running does not answer\n");
-        return 1;
-      case orv::StartRole::Unsendable:
-        std::fprintf(stderr,
-                     "vna-orv: the program already running cannot take %s (not a UTF-8 name)\n",
-                     file.c_str());
-        return 2;
-      case orv::StartRole::First:
-        taking = true;
-        break;
-      case orv::StartRole::Alone:
-        break;
-    }
+    const orv::StartRole role = handover.Claim(*socket, files, std::chrono::seconds(10));
+    if (role == orv::StartRole::NoAnswer)
+      std::fprintf(stderr, "vna-orv: the program already running does not answer\n");
+    if (role == orv::StartRole::Unsendable)
+      std::fprintf(stderr,
+                   "vna-orv: the program already running cannot take %s (not a UTF-8 name)\n",
+                   file.c_str());
+    orv::QtMessageBoxes boxes;
+    if (const auto status = orv::LaterStartEnd(role, file.string(), boxes)) return *status;
+    taking = role == orv::StartRole::First;
   }
 
   try {

@@ -304,6 +304,13 @@ constexpr Entry kEntries[] = {
      "%s ends early: its header promises %d samples, %d of them are whole. Open these whole "
      "samples? The file stays as it is."},
     {msgNoErrors, "The ECU reports no errors."},
+    {msgHandoverNoAnswer,
+     "VNA-ORV is already running, but it did not answer, so nothing was opened. Wait until the "
+     "running program reacts again and try once more. If it stays frozen, close it (or end it in "
+     "the system monitor) and start VNA-ORV again."},
+    {msgHandoverBadName,
+     "VNA-ORV is already running, but it cannot be given the file \"%s\": the name is too long "
+     "or is not valid text. Rename the file (or move it to a shorter path) and open it again."},
 };
 
 constexpr bool RowsFollowKeys() {

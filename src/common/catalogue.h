@@ -263,6 +263,8 @@ enum MsgKey : int {
   msgErrNothingOpens,
   msgOpenCutFile,
   msgNoErrors,
+  msgHandoverNoAnswer,
+  msgHandoverBadName,
   kMsgKeyCount
 };
 

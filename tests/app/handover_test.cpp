@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/catalogue.h"
+#include "recorders.h"
 #include "temp_dir.h"
 
 namespace orv {
@@ -127,6 +130,58 @@ TEST(Handover, OnlyOneHoldsTheLockAndItIsFreeAgainOnceReleased) {
   // No folder to put it in: nobody holds it.
   InstanceLock third;
   EXPECT_FALSE(third.TryTake(dir.path() / "missing" / "vna-orv.lock"));
+}
+
+TEST(Handover, LaterStartThatCannotHandOverSaysSoInABoxAndEnds) {
+  struct Case {
+    StartRole role;
+    std::optional<int> status;
+    std::string body;  // empty: no box
+  };
+  const std::string file = "/home/u/run 1.dat";
+  const Case cases[] = {
+      {StartRole::First, std::nullopt, ""},
+      {StartRole::Alone, std::nullopt, ""},
+      {StartRole::HandedOver, 0, ""},
+      {StartRole::NoAnswer, 1, std::string(Msg(msgHandoverNoAnswer))},
+      {StartRole::Unsendable, 2, MsgFormat(msgHandoverBadName, {file})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.role));
+    RecordingMessageBoxes boxes;
+    EXPECT_EQ(LaterStartEnd(c.role, file, boxes), c.status);
+    if (c.body.empty()) {
+      EXPECT_TRUE(boxes.boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].body, c.body);
+    EXPECT_EQ(boxes.boxes[0].caption, Msg(msgAppTitle));
+    EXPECT_EQ(boxes.boxes[0].style, MsgStyle::Error);
+  }
+}
+
+TEST(Handover, NameInTheBoxIsValidTextOfBoundedLength) {
+  struct Case {
+    std::string text;
+    std::size_t most;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"/home/u/Zapis 1.dat", 100, "/home/u/Zapis 1.dat"},
+      {"/a/\xC8.dat", 100, "/a/?.dat"},                          // a Latin-1 byte
+      {"/a/\xE2\x82", 100, "/a/??"},                             // a character cut short
+      {"/a/\xED\xA0\x80", 100, "/a/???"},                        // a surrogate
+      {"/\xD0\x9C\xD0\x9C\xD0\x9C", 5, "/\xD0\x9C\xD0\x9C..."},  // cut between characters
+      {"/abcdef", 7, "/abcdef"},
+      {"/abcdefg", 7, "/abcdef..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string shown = ShowableText(c.text, c.most);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_TRUE(IsUtf8(shown));
+  }
 }
 
 }  // namespace
