@@ -37,8 +37,9 @@ QWidget* TopLevel(const char* name) {
   return nullptr;
 }
 
-// The top left of the main window with one of its menus pulled down, as one picture.
-QImage WithMenuOpen(TMainForm& form, const char* menuName) {
+// The top left of the main window, at least `width` wide, with one of its menus pulled down, as
+// one picture.
+QImage WithMenuOpen(TMainForm& form, const char* menuName, int width = 520) {
   auto* menu = form.findChild<QMenu*>(menuName);
   if (menu == nullptr) return {};
   const QRect item = form.menuBar()->actionGeometry(menu->menuAction());
@@ -53,7 +54,7 @@ QImage WithMenuOpen(TMainForm& form, const char* menuName) {
   }
   menu->hide();
   Settle(50);
-  const QRect around(0, 0, std::max(below.x() + list.width() + 260, 520),
+  const QRect around(0, 0, std::max(below.x() + list.width() + 260, width),
                      below.y() + list.height() + 16);
   return shot.copy(around.intersected(shot.rect()));
 }
@@ -109,7 +110,18 @@ void Analysis(Stage& stage, const std::filesystem::path& workDir, Pictures& out)
   Settle(400);
   out["chart.png"] = Picture(form);
   out["filemenu.png"] = WithMenuOpen(form, "FileMenu");
-  out["graphmenu.png"] = WithMenuOpen(form, "GraphMenu");
+  // The stage starts with Color and Grid on, from the store: their buttons are down and their
+  // menu items not yet ticked. Off once for the look of a first start, then on again, so that the
+  // menu's ticks follow the buttons as they do after the first use.
+  for (const char* toggle : {"GraphColorMenu", "GraphSetkaMenu"})
+    Trigger(form, toggle);
+  Settle(300);
+  out["chart-dark.png"] = Picture(form);
+  for (const char* toggle : {"GraphColorMenu", "GraphSetkaMenu"})
+    Trigger(form, toggle);
+  Settle(300);
+  // Wide enough to show the buttons of Color (F9) and Grid beside the menu's ticks.
+  out["graphmenu.png"] = WithMenuOpen(form, "GraphMenu", 700);
 
   ModalShot(stage, out, "GraphSetMenu", "SetGraph", "setgraph.png", 300);
   ModalShot(stage, out, "GraphSetTimeMenu", "TimeSet", "timeset.png", 300);
