@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (read.status == Status::Complete) {
     if (read.files.size() > orv::kMaxHandoverFiles) abort();
     for (const std::string& f : read.files)
-      if (f.empty() || f.size() > orv::kMaxHandoverPath || f[0] != '/' || !orv::IsUtf8(f))
-        abort();
+      if (f.empty() || f.size() > orv::kMaxHandoverPath || f[0] != '/' || !orv::IsUtf8(f)) abort();
     const auto again = orv::EncodeHandover(read.files);
     if (!again || again->size() != size ||
         !std::equal(again->begin(), again->end(), reinterpret_cast<const char*>(data)))
