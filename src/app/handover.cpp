@@ -158,15 +158,17 @@ std::string ShowableText(std::string_view text, std::size_t most) {
 std::optional<int> LaterStartEnd(StartRole role, std::string_view file, MessageBoxes& boxes) {
   // A path as long as the handover allows would make a box taller than the screen.
   constexpr std::size_t kMostShown = 200;
+  // This start has no window of its own: the box stays in front, or a window the running program
+  // keeps on top could hide it.
   switch (role) {
     case StartRole::HandedOver:
       return 0;
     case StartRole::NoAnswer:
-      boxes.Show(Msg(msgHandoverNoAnswer), Msg(msgAppTitle), MsgStyle::Error);
+      boxes.Show(Msg(msgHandoverNoAnswer), Msg(msgAppTitle), MsgStyle::ErrorSystemModal);
       return 1;
     case StartRole::Unsendable:
       boxes.Show(MsgFormat(msgHandoverBadName, {ShowableText(file, kMostShown)}), Msg(msgAppTitle),
-                 MsgStyle::Error);
+                 MsgStyle::ErrorSystemModal);
       return 2;
     case StartRole::First:
     case StartRole::Alone:

@@ -157,7 +157,7 @@ TEST(Handover, LaterStartThatCannotHandOverSaysSoInABoxAndEnds) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].body, c.body);
     EXPECT_EQ(boxes.boxes[0].caption, Msg(msgAppTitle));
-    EXPECT_EQ(boxes.boxes[0].style, MsgStyle::Error);
+    EXPECT_EQ(boxes.boxes[0].style, MsgStyle::ErrorSystemModal);
   }
 }
 
