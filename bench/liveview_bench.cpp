@@ -2,8 +2,8 @@
 // every one drawn, the view shown on the offscreen platform at its default size. Each sample is
 // shown and the window system's repaint run, once painting only what the sample changed (the
 // graph's new column, the value labels that moved, the list cells whose text changed) and once
-// painting the whole view again for every sample (the graph from the run's points, every
-// control over it), over the same samples in the same run.
+// painting the whole view again for every sample (the graph from the run's points, every list
+// cell set again, every control over it), over the same samples in the same run.
 //
 // ratio = CPU per sample, only what changed / CPU per sample, the whole view. It is to stay at
 // most 0.25. Reported per mode: graph_us and full_us, CPU microseconds per sample. Samples run
@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -78,10 +79,19 @@ struct LiveView {
     form.FormShow();
     form.show();
     QApplication::processEvents();
+    std::vector<QLineEdit*> cells;
+    if (!session.settings.liveViewGraphOn)
+      for (int i = 1; i <= kChannels; ++i)
+        cells.push_back(form.findChild<QLineEdit*>("MaskEdit" + QString::number(i)));
     const std::clock_t start = std::clock();
     for (const auto& v : samples) {
       form.ShowValues(v, -1);
-      if (whole) form.Redraw();
+      if (whole) {
+        // A line edit lays its text out again when it is set, even to the same text.
+        for (QLineEdit* cell : cells)
+          cell->setText(cell->text());
+        form.Redraw();
+      }
       QApplication::processEvents();
     }
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

@@ -309,7 +309,10 @@ void TViewDatForm::Redraw() {
     QPainterCanvas canvas(painter);
     d.graph.Redraw(canvas);
   }
+  // The window's own update leaves the controls over it as they are.
   update();
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->isVisible()) w->update();
 }
 
 void TViewDatForm::ShowLimStatus(int status) {

@@ -18,8 +18,7 @@
 namespace orv {
 namespace {
 
-LiveChannel Channel(const char* name, bool selected, double scale, int displ,
-                    std::int32_t color) {
+LiveChannel Channel(const char* name, bool selected, double scale, int displ, std::int32_t color) {
   LiveChannel c;
   c.name = name;
   c.unit = "rpm";
@@ -107,7 +106,8 @@ TEST(LiveGraphPicture, SamplesBuildTheSamePictureAsARedraw) {
        }},
       {"curves on top of one another",
        [](Picture& p) {
-         p.graph.SetChannels({Channel("A", true, 10, 2, 0x0000FF), Channel("B", true, 10, 2, 0xFF0000)});
+         p.graph.SetChannels(
+             {Channel("A", true, 10, 2, 0x0000FF), Channel("B", true, 10, 2, 0xFF0000)});
          p.Start(455, 373);
          for (int i = 0; i < 50; ++i)
            p.Sample({double(i % 7), double(i % 5)});
