@@ -269,7 +269,6 @@ void TViewDatForm::ShowValues(std::span<const double> values, int limitIndex) {
       // The text is built again only when the status changed.
       const int status = StatusOf(values[i]);
       if (d.shownStatus != status) ShowLimStatus(status);
-      d.shownStatus = status;
     }
   }
   if (!d.graphMode) return;
