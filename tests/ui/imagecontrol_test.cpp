@@ -29,9 +29,9 @@ TEST(ImageControl, PaintsTheAskedPartsOfItsBitmap) {
     QColor want;
   };
   const Case cases[] = {
-      {0, 0, Qt::red},     {5, 5, Qt::blue},  {75, 35, Qt::red},  // the bitmap where asked
-      {85, 35, Qt::white}, {75, 45, Qt::white},                   // beyond the bitmap
-      {40, 20, Qt::black},                                        // not asked
+      {0, 0, Qt::red},     {5, 5, Qt::blue},    {75, 35, Qt::red},  // the bitmap where asked
+      {85, 35, Qt::white}, {75, 45, Qt::white},                     // beyond the bitmap
+      {40, 20, Qt::black},                                          // not asked
   };
   for (const Case& c : cases)
     EXPECT_EQ(shown.pixelColor(c.x, c.y), c.want) << c.x << ", " << c.y;
