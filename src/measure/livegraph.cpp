@@ -98,6 +98,8 @@ std::string ElideMiddle(Canvas& canvas, std::string_view text, int width) {
 void LiveGraph::SetChannels(std::vector<LiveChannel> channels) {
   if (channels.size() > static_cast<std::size_t>(kGraphSlots)) channels.resize(kGraphSlots);
   channels_ = std::move(channels);
+  column_ = 0;
+  points_.clear();
 }
 
 CanvasFont LiveGraph::NameFont(std::int32_t color) const {
@@ -111,6 +113,14 @@ CanvasFont LiveGraph::NameFont(std::int32_t color) const {
 void LiveGraph::StartDraw(Canvas& canvas, int imageWidth, int imageHeight) {
   geo_ = LiveGraphGeometry(imageWidth, imageHeight);
   column_ = 0;
+  points_.clear();
+  // One point per channel and column for a run across the whole width.
+  points_.reserve(static_cast<std::size_t>(std::max(geo_.right - geo_.left + 1, 1)) *
+                  channels_.size());
+  DrawGrid(canvas);
+}
+
+void LiveGraph::DrawGrid(Canvas& canvas) const {
   canvas.SetPen({kBlack, 1, PenStyle::Solid});
   canvas.Rectangle(0, 0, geo_.width, geo_.height, kWhite);
   canvas.SetPen({kLiveGridColor, 1, PenStyle::Dot});
@@ -118,6 +128,57 @@ void LiveGraph::StartDraw(Canvas& canvas, int imageWidth, int imageHeight) {
     const int y = Trunc(geo_.bottom - geo_.step * s * geo_.k);
     canvas.Line(geo_.left, y, geo_.right, y);
   }
+  canvas.SetFont(NameFont(kBlack));
+  canvas.SetPen({kBlack, 1, PenStyle::Solid});
+}
+
+int LiveGraph::DrawNames(Canvas& canvas, std::span<const double> y) const {
+  int textRight = geo_.left + 1;
+  for (std::size_t i = 0; i < channels_.size() && i < y.size(); ++i) {
+    const LiveChannel& c = channels_[i];
+    if (!c.selected) continue;
+    canvas.SetPen({c.color, 1, PenStyle::Solid});
+    canvas.SetFont(NameFont(c.color));
+    // Ending at the plot's left edge where the margin holds it; a longer one starts at the
+    // image's left edge and runs into the plot, losing its middle only where even the image is
+    // too narrow.
+    const std::string text = ElideMiddle(canvas, LiveNameText(c), std::max(geo_.right - 1, 0));
+    const int width = canvas.TextWidth(text);
+    const int x = std::max(geo_.left - width - 1, 1);
+    canvas.TextOut(x, Trunc(y[i]) - 5, text);
+    textRight = std::max(textRight, x + width + 1);
+  }
+  return textRight;
+}
+
+std::pair<int, int> LiveGraph::DrawSegments(Canvas& canvas, int column,
+                                            std::span<const double> from,
+                                            std::span<const double> to) const {
+  const int x = geo_.left + column;
+  int top = geo_.height;
+  int low = -1;
+  for (std::size_t i = 0; i < channels_.size() && i < from.size() && i < to.size(); ++i) {
+    const LiveChannel& c = channels_[i];
+    if (!c.selected) continue;
+    const int y0 = Trunc(from[i]);
+    const int y1 = Trunc(to[i]);
+    canvas.SetPen({c.color, 1, PenStyle::Solid});
+    canvas.Line(x - 1, y0, x, y1);
+    top = std::min({top, y0, y1});
+    low = std::max({low, y0, y1});
+  }
+  return {top, low};
+}
+
+void LiveGraph::Redraw(Canvas& canvas) const {
+  DrawGrid(canvas);
+  const std::size_t n = channels_.size();
+  if (n == 0 || points_.size() < n) return;
+  const std::span<const double> all(points_);
+  DrawNames(canvas, all.first(n));
+  const std::size_t columns = points_.size() / n;
+  for (std::size_t c = 1; c < columns; ++c)
+    DrawSegments(canvas, static_cast<int>(c), all.subspan((c - 1) * n, n), all.subspan(c * n, n));
   canvas.SetFont(NameFont(kBlack));
   canvas.SetPen({kBlack, 1, PenStyle::Solid});
 }
@@ -147,48 +208,28 @@ LiveGraph::Sample LiveGraph::DrawSample(Canvas& canvas, std::span<const double> 
   std::array<double, kGraphSlots> y{};
   for (std::size_t i = 0; i < n; ++i)
     y[i] = Y(static_cast<int>(i), i < values.size() ? values[i] : 0.0);
+  const std::span<const double> now(y.data(), n);
 
   if (column_ == 0) {
     // A new run: the names mark the curves at the left edge, and every channel's previous
     // point comes from this sample, so nothing joins the old run to the new one.
     result.firstColumn = true;
-    int textRight = geo_.left + 1;
-    for (std::size_t i = 0; i < n; ++i) {
-      const LiveChannel& c = channels_[i];
-      if (!c.selected) continue;
-      canvas.SetPen({c.color, 1, PenStyle::Solid});
-      canvas.SetFont(NameFont(c.color));
-      // Ending at the plot's left edge where the margin holds it; a longer one starts at the
-      // image's left edge and runs into the plot, losing its middle only where even the
-      // image is too narrow.
-      const std::string text = ElideMiddle(canvas, LiveNameText(c), std::max(geo_.right - 1, 0));
-      const int width = canvas.TextWidth(text);
-      const int x = std::max(geo_.left - width - 1, 1);
-      canvas.TextOut(x, Trunc(y[i]) - 5, text);
-      textRight = std::max(textRight, x + width + 1);
-    }
+    points_.clear();
+    const int textRight = DrawNames(canvas, now);
     for (std::size_t i = 0; i < n; ++i)
       previousY_[i] = y[i];
     result.dirty = {0, 0, std::min(textRight, geo_.width), geo_.height};
   } else {
-    const int x = geo_.left + column_;
-    int top = geo_.height;
-    int low = -1;
-    for (std::size_t i = 0; i < n; ++i) {
-      const LiveChannel& c = channels_[i];
-      if (!c.selected) continue;
-      const int y0 = Trunc(previousY_[i]);
-      const int y1 = Trunc(y[i]);
-      canvas.SetPen({c.color, 1, PenStyle::Solid});
-      canvas.Line(x - 1, y0, x, y1);
-      previousY_[i] = y[i];
-      top = std::min({top, y0, y1});
-      low = std::max({low, y0, y1});
-    }
+    const auto [top, low] =
+        DrawSegments(canvas, column_, std::span<const double>(previousY_.data(), n), now);
     // One pixel around the segments: the painter may touch the end point.
+    const int x = geo_.left + column_;
     result.dirty = {std::max(x - 2, 0), std::max(top - 1, 0), std::min(x + 2, geo_.width),
                     std::min(low + 2, geo_.height)};
+    for (std::size_t i = 0; i < n; ++i)
+      if (channels_[i].selected) previousY_[i] = y[i];
   }
+  points_.insert(points_.end(), now.begin(), now.end());
 
   for (std::size_t i = 0; i < n; ++i)
     if (channels_[i].selected) spots_[i] = {geo_.left + column_, Trunc(previousY_[i])};

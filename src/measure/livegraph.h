@@ -1,14 +1,17 @@
 #pragma once
 // The moving graph of the live view, without its window: the geometry that follows the image
 // size, the grid, where a value lies, and one new column per sample from left to right that
-// starts again at the left edge on a clean grid when the right edge is reached. Also the
-// torque-limitation text of the live view's status line and the window size limits.
+// starts again at the left edge on a clean grid when the right edge is reached. A sample paints
+// only its own column on the kept picture; the points of the run are kept as well, so that the
+// whole picture can be painted again from them. Also the torque-limitation text of the live
+// view's status line and the window size limits.
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/canvas.h"
@@ -97,6 +100,7 @@ class LiveGraph {
     bool wrapped = false;      // the right edge was reached: a clean grid was drawn
   };
 
+  // New channels start a new run: the points drawn so far are forgotten.
   void SetChannels(std::vector<LiveChannel> channels);
   const std::vector<LiveChannel>& Channels() const { return channels_; }
 
@@ -106,22 +110,38 @@ class LiveGraph {
   // segment per selected channel from its previous point. `values` holds one value per channel;
   // missing ones count as 0.
   Sample DrawSample(Canvas& canvas, std::span<const double> values);
+  // Paints the whole picture again from the run's kept points: the clean grid, the names and
+  // every segment in the order the samples painted them, so that it equals what the samples
+  // built up one column at a time.
+  void Redraw(Canvas& canvas) const;
 
   // The vertical pixel position of a value of a channel (not truncated, but always finite).
   double Y(int channel, double value) const;
   const LiveGeometry& Geometry() const { return geo_; }
   int Column() const { return column_; }
+  // The points of the run so far, one per channel and column (y of channel i in column c at
+  // c x channel count + i).
+  const std::vector<double>& Points() const { return points_; }
   double PreviousY(int channel) const;
   // The value label's place after the last sample.
   LiveLabelSpot LabelSpot(int channel) const;
   CanvasFont NameFont(std::int32_t color) const;
 
  private:
+  void DrawGrid(Canvas& canvas) const;
+  // The names at the left edge at the first column's points; returns the right end of the text.
+  int DrawNames(Canvas& canvas, std::span<const double> y) const;
+  // One segment per selected channel from `from` to `to` ending at column `column`; returns the
+  // rows touched, top and bottom.
+  std::pair<int, int> DrawSegments(Canvas& canvas, int column, std::span<const double> from,
+                                   std::span<const double> to) const;
+
   std::vector<LiveChannel> channels_;
   LiveGeometry geo_ = LiveGraphGeometry(kLivePanelWidth, kLivePanelHeight);
   int column_ = 0;
   std::array<double, kGraphSlots> previousY_{};
   std::array<LiveLabelSpot, kGraphSlots> spots_{};
+  std::vector<double> points_;
 };
 
 }  // namespace orv

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "base/picture.h"
 #include "ecu/session.h"
@@ -55,6 +56,11 @@ int StatusOf(double value) {
   return static_cast<int>(t);
 }
 
+// Sets a text only when it differs: a line edit lays out and repaints even the same text.
+void SetChangedText(QLineEdit* edit, const QString& text) {
+  if (edit->text() != text) edit->setText(text);
+}
+
 // The chosen channels, never more than the list's slots.
 int ChannelCountOf(const Session& program) {
   return std::clamp(program.settings.channelCount, 0, kRows);
@@ -75,6 +81,8 @@ struct TViewDatForm::Impl {
   int statusHeight = 20;
 
   LiveGraph graph;
+  // The status the status line shows, none before the first sample with one.
+  std::optional<int> shownStatus;
   bool graphMode = false;
   bool storeSize = false;  // a resize in graph mode stores the window size
   bool closingByOwner = false;
@@ -165,6 +173,7 @@ void TViewDatForm::FormShow() {
 
 void TViewDatForm::ShowLabel() {
   Impl& d = *d_;
+  d.shownStatus.reset();  // a list loaded again may word the status anew
   const int n = ChannelCountOf(program_);
   for (int i = 0; i < n; ++i) {
     const TDataClass& c = program_.paramList.channels[static_cast<std::size_t>(i)];
@@ -245,15 +254,22 @@ void TViewDatForm::StartDraw() {
 }
 
 void TViewDatForm::Draw(const MeasureRun& run) {
-  Impl& d = *d_;
   if (run.Stalled()) return;
-  const std::span<const double> values = run.Values();
-  const std::size_t n = std::min(values.size(), static_cast<std::size_t>(ChannelCountOf(program_)));
   const LimitationMark mark = run.Limitation();
+  ShowValues(run.Values(), mark.present ? mark.index : -1);
+}
+
+void TViewDatForm::ShowValues(std::span<const double> values, int limitIndex) {
+  Impl& d = *d_;
+  const std::size_t n = std::min(values.size(), static_cast<std::size_t>(ChannelCountOf(program_)));
   const char sep = LocaleDecimalSeparator();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!d.graphMode) d.value[i]->setText(ToQ(FormatPicture(values[i], "###0.00", sep)));
-    if (mark.present && mark.index == static_cast<int>(i)) ShowLimStatus(StatusOf(values[i]));
+    if (!d.graphMode) SetChangedText(d.value[i], ToQ(FormatPicture(values[i], "###0.00", sep)));
+    if (limitIndex == static_cast<int>(i)) {
+      // The text is built again only when the status changed.
+      const int status = StatusOf(values[i]);
+      if (d.shownStatus != status) ShowLimStatus(status);
+    }
   }
   if (!d.graphMode) return;
 
@@ -271,16 +287,35 @@ void TViewDatForm::Draw(const MeasureRun& run) {
   for (std::size_t i = 0; i < channels.size() && i < n; ++i) {
     if (!channels[i].selected) continue;
     QLabel* label = d.valueLabel[i];
-    label->setText(ToQ(FormatPicture(values[i], "###0.00", sep)));
-    label->adjustSize();
+    // A label that keeps its text keeps its size; one that keeps its place is not repainted.
+    const QString text = ToQ(FormatPicture(values[i], "###0.00", sep));
+    if (label->text() != text) {
+      label->setText(text);
+      label->adjustSize();
+    }
     const LiveLabelSpot spot = d.graph.LabelSpot(static_cast<int>(i));
-    label->move(d.image->x() + spot.right - label->width(),
-                d.image->y() + spot.bottom - label->height());
+    const QPoint to(d.image->x() + spot.right - label->width(),
+                    d.image->y() + spot.bottom - label->height());
+    if (label->pos() != to) label->move(to);
     if (sample.firstColumn) label->show();
   }
 }
 
+void TViewDatForm::Redraw() {
+  Impl& d = *d_;
+  if (d.graphMode) {
+    QPainter painter(&d.image->Bitmap());
+    QPainterCanvas canvas(painter);
+    d.graph.Redraw(canvas);
+  }
+  // The window's own update leaves the controls over it as they are.
+  update();
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->isVisible()) w->update();
+}
+
 void TViewDatForm::ShowLimStatus(int status) {
+  d_->shownStatus = status;
   d_->statusPanel0->setText(FromAnsi(LimitationText(status, program_.paramList)));
 }
 

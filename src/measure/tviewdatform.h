@@ -1,8 +1,11 @@
 #pragma once
 // The live view beside the measurement window: the current values as a list, or a moving graph
-// that draws one column per sample and starts again at the left edge on a clean grid.
+// that draws one column per sample and starts again at the left edge on a clean grid. A sample
+// repaints only what it changed: the list cells whose text changed, the graph's new column and
+// the value labels that moved.
 
 #include <QWidget>
+#include <span>
 
 namespace orv {
 
@@ -27,6 +30,11 @@ class TViewDatForm : public QWidget {
   void StartDraw();
   // Takes the newest sample of the run: its shown values and the limitation channel mark.
   void Draw(const MeasureRun& run);
+  // Shows one sample's values, one per chosen channel; `limitIndex` is the channel that carries
+  // the torque-limitation status, -1 for none.
+  void ShowValues(std::span<const double> values, int limitIndex);
+  // Paints the whole view again: the graph from the run's points, and every control over it.
+  void Redraw();
   // Writes the torque-limitation text into the status bar.
   void ShowLimStatus(int status);
   // Closing by the measurement window: stores the position and does not report a user close.

@@ -17,8 +17,13 @@ void ImageControl::SetBitmapSize(QSize size) {
 
 void ImageControl::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.fillRect(event->rect(), Qt::white);
-  p.drawImage(event->rect().topLeft(), bitmap_, event->rect());
+  // Only the parts asked for: labels moving over the image ask for small pieces far apart.
+  const QRect image = bitmap_.rect();
+  for (const QRect& r : event->region()) {
+    const QRect inside = r & image;
+    if (inside != r) p.fillRect(r, Qt::white);
+    if (!inside.isEmpty()) p.drawImage(inside.topLeft(), bitmap_, inside);
+  }
 }
 
 }  // namespace orv

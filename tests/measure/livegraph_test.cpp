@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -249,6 +250,37 @@ TEST_F(LiveGraphRun, WrapsAfterTheRightEdgeWithoutJoiningTheRuns) {
   EXPECT_EQ(fresh[0].x1, 50);
   EXPECT_EQ(fresh[0].y1, 323);  // from the first new sample, not from the old run's 343
   EXPECT_EQ(fresh[1].y1, 63);
+}
+
+TEST_F(LiveGraphRun, KeepsThePointsOfTheRunUntilItStartsAgain) {
+  Feed(10, 0, 4);
+  Feed(0, 0, 5.5);
+  ASSERT_EQ(graph.Points().size(), 6u);  // one per channel and column
+  EXPECT_DOUBLE_EQ(graph.Points()[0], 333);
+  EXPECT_DOUBLE_EQ(graph.Points()[5], 308);  // channel 2 of the second column
+
+  // A new size, new channels or the wrap each start a run of their own at the left edge.
+  struct Case {
+    const char* name;
+    std::function<void()> restart;
+  };
+  const Case cases[] = {
+      {"resize", [&] { graph.StartDraw(canvas, 600, 400); }},
+      {"new channels", [&] { graph.SetChannels({Channel("Speed", true, 20, 2)}); }},
+      {"wrap",
+       [&] {
+         while (!Feed(1, 1, 1).wrapped) {
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    Feed(1, 2, 3);
+    c.restart();
+    EXPECT_EQ(graph.Column(), 0) << c.name;
+    EXPECT_TRUE(graph.Points().empty()) << c.name;
+    EXPECT_TRUE(Feed(1, 2, 3).firstColumn) << c.name;
+    EXPECT_EQ(graph.Points().size(), graph.Channels().size()) << c.name;
+  }
 }
 
 TEST(LiveGraphLimitation, StatusBitsNameTheirTexts) {

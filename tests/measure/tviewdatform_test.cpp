@@ -176,6 +176,28 @@ TEST_F(LiveViewTest, GraphDrawsCurvesAndValueLabels) {
   EXPECT_EQ(Find<QLineEdit>(&form, "MaskEdit1")->text(), "");
 }
 
+TEST_F(LiveViewTest, SamplesPaintWhatAWholeRedrawPaints) {
+  program->settings.liveViewGraphOn = true;
+  TViewDatForm form(*program);
+  form.FormShow();
+  form.show();
+  auto run = StartRun();
+  // Across the wrap of the default size and into the next run.
+  for (int i = 0; i < 420; ++i) {
+    ASSERT_EQ(Tick(*run), MeasureRun::Tick::Live);
+    form.Draw(*run);
+  }
+  const QImage built = Bitmap(form).copy();
+  Bitmap(form).fill(Qt::magenta);
+  form.Redraw();
+  EXPECT_TRUE(Bitmap(form) == built);
+  // The value labels stay where the samples put them.
+  const LiveGeometry g = LiveGraphGeometry(Bitmap(form).width(), Bitmap(form).height());
+  QLabel* label = Find<QLabel>(&form, "Label60");
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(label->geometry().right() + 1, Find<QWidget>(&form, "ViewImage")->x() + g.left + 23);
+}
+
 TEST_F(LiveViewTest, GraphSizeIsStoredAndSurvivesTheListMode) {
   program->settings.liveViewGraphOn = false;
   program->settings.liveViewWidth = 600;
