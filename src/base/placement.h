@@ -10,8 +10,8 @@ struct ScreenRect {
   int width = 0;
   int height = 0;
 
-  int Right() const { return left + width; }    // one past the last column
-  int Bottom() const { return top + height; }   // one past the last row
+  int Right() const { return left + width; }   // one past the last column
+  int Bottom() const { return top + height; }  // one past the last row
   bool Empty() const { return width <= 0 || height <= 0; }
   bool Intersects(const ScreenRect& o) const {
     return !Empty() && !o.Empty() && left < o.Right() && o.left < Right() && top < o.Bottom() &&
@@ -28,8 +28,8 @@ struct ScreenPoint {
 
 // What a window of `width` x `height` that belongs to `owner` needs to open.
 struct BesideRequest {
-  ScreenPoint remembered;  // where it stood last time
-  bool userPlaced = false; // the remembered spot was the user's choice: it wins
+  ScreenPoint remembered;   // where it stood last time
+  bool userPlaced = false;  // the remembered spot was the user's choice: it wins
   int width = 0;
   int height = 0;
   ScreenRect owner;      // the owner's frame

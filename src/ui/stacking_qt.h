@@ -7,8 +7,8 @@
 
 #include <QPoint>
 #include <QRect>
-#include <initializer_list>
 #include <Qt>
+#include <initializer_list>
 
 #include "base/placement.h"
 

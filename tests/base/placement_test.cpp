@@ -42,7 +42,9 @@ TEST(PlaceBesideTest, PicksTheRememberedSpotOrTheFirstFreeSide) {
        },
        {30, 80}},
       {"a first-start spot clear of the owner is kept",
-       [](BesideRequest& r) { r.owner = r.keepClear = {700, 500, 300, 200}; },
+       [](BesideRequest& r) {
+         r.owner = r.keepClear = {700, 500, 300, 200};
+       },
        {50, 50}},
       {"no room on the right: below",
        [](BesideRequest& r) {
@@ -59,10 +61,14 @@ TEST(PlaceBesideTest, PicksTheRememberedSpotOrTheFirstFreeSide) {
        },
        {231, 450}},
       {"a small screen: the whole owner cannot stay clear, its buttons can",
-       [](BesideRequest& r) { r.screen = {0, 0, 800, 650}; },
+       [](BesideRequest& r) {
+         r.screen = {0, 0, 800, 650};
+       },
        {10, 250}},
       {"nowhere clear: the remembered spot",
-       [](BesideRequest& r) { r.screen = {0, 0, 500, 400}; },
+       [](BesideRequest& r) {
+         r.screen = {0, 0, 500, 400};
+       },
        {50, 50}},
   };
   for (const Case& c : cases) {

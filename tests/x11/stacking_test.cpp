@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -40,7 +41,9 @@ class X11StackingTest : public test::X11Fixture {
   }
 
   // Runs `open`, which shows a modal dialog and returns when it closes, and checks that the
-  // dialog lies above every one of `below` once the window manager has taken it.
+  // dialog lies above every one of `below` once the window manager has taken it, and still does
+  // after a click on the first of them (the window it was opened from): the window manager raises
+  // a clicked window with its own dialogs only.
   void ExpectOpensAbove(const char* what, const std::vector<const QWidget*>& below,
                         const std::function<void()>& open) {
     bool seen = false;
@@ -55,6 +58,17 @@ class X11StackingTest : public test::X11Fixture {
       if (!up) return;
       seen = true;
       EXPECT_TRUE(StackedAbove(dialog, below)) << what << " opens under a window of the program";
+      // The user moves the dialog aside and clicks its opener.
+      const QRect screen = dialog->screen()->availableGeometry();
+      const QPoint aside = screen.bottomRight() - QPoint(dialog->frameGeometry().width() + 10,
+                                                         dialog->frameGeometry().height() + 10);
+      dialog->move(aside);
+      EXPECT_TRUE(Until([&] { return dialog->frameGeometry().topLeft() == aside; }));
+      if (ClickOn(below.front(), FreeSpot(below.front(), {dialog})))
+        EXPECT_TRUE(Until([&] { return StackedAbove(dialog, below); }))
+            << what << " falls under a window of the program when its opener is clicked";
+      else
+        ADD_FAILURE() << what << ": the click on its opener did not arrive";
       if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
     });
     open();

@@ -37,8 +37,7 @@ std::vector<unsigned long> WindowList(const char* property) {
   std::vector<unsigned long> windows;
   xcb_connection_t* c = Connection();
   if (c == nullptr) return windows;
-  const auto cookie =
-      xcb_get_property(c, 0, Root(c), Atom(c, property), XCB_ATOM_WINDOW, 0, 4096);
+  const auto cookie = xcb_get_property(c, 0, Root(c), Atom(c, property), XCB_ATOM_WINDOW, 0, 4096);
   std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
       xcb_get_property_reply(c, cookie, nullptr), &std::free);
   if (!reply || reply->format != 32 || reply->type != XCB_ATOM_WINDOW) return windows;
@@ -79,7 +78,7 @@ bool StackedAbove(const QWidget* upper, const std::vector<const QWidget*>& lower
 }
 
 bool ClickAt(QPoint global) {
-  return QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(global.x()),
+  return QProcess::execute("xdotool", {"mousemove", QString::number(global.x()),
                                        QString::number(global.y()), "click", "1"}) == 0;
 }
 

@@ -130,7 +130,7 @@ QPoint X11Fixture::FreeSpot(const QWidget* window, const std::vector<const QWidg
     for (int x = inside.left() + 10; x < inside.right() - 5; x += 15) {
       bool covered = false;
       for (const QWidget* o : others)
-        covered = covered || (o->isVisible() && o->frameGeometry().contains(x, y));
+        covered = covered || (o != window && o->isVisible() && o->frameGeometry().contains(x, y));
       if (!covered) return {x, y};
     }
   }

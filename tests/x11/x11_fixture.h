@@ -27,8 +27,8 @@ class X11Fixture : public EcuFixture {
   // The main window with a recording of two channels open.
   std::unique_ptr<TMainForm> MainFormWithRecording();
 
-  // A point of `window`'s inside that none of `others` covers, bottom rows first (the main
-  // window's menu and tool bar stay untouched).
+  // A point of `window`'s inside that none of `others` (but itself) covers, bottom rows first (the
+  // main window's menu and tool bar stay untouched).
   static QPoint FreeSpot(const QWidget* window, const std::vector<const QWidget*>& others);
   // Clicks there on the X server and waits until the window itself got the button's release:
   // the window manager has then done what a click does (focus, raise).
