@@ -19,6 +19,7 @@
 #include "lists/paramlist.h"
 #include "ui/qpaintercanvas_qt.h"
 #include "ui/services_qt.h"
+#include "ui/stacking_qt.h"
 
 namespace orv {
 
@@ -73,7 +74,7 @@ class TMoveCursor::Scroll final : public CursorScroll {
 
 TMoveCursor::TMoveCursor(Session& program, RecordedData& data, const ChartLayout& chart,
                          QScrollArea* box, QWidget* image, QWidget* line, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+    : QWidget(parent, ToolWindowFlags()),
       program_(program),
       data_(data),
       chart_(chart),

@@ -57,6 +57,11 @@ Settings DefaultSettings() {
   return s;
 }
 
+bool LiveViewPlacedByUser(const Settings& s) {
+  const Settings first = DefaultSettings();
+  return s.liveViewLeft != first.liveViewLeft || s.liveViewTop != first.liveViewTop;
+}
+
 int SampleRateMs(const Settings& s) {
   const auto i =
       static_cast<std::size_t>(InRange(s.sampleRateIndex, 0, 10) ? s.sampleRateIndex : 3);

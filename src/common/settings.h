@@ -54,6 +54,8 @@ struct Settings {
 Settings DefaultSettings();
 
 int SampleRateMs(const Settings& s);
+// Whether the live view's stored position is one the user chose, not the first start's.
+bool LiveViewPlacedByUser(const Settings& s);
 int LogLimitMinutes(const Settings& s);
 
 // The store bytes of a record: 68 + L bytes. A name longer than 255 bytes is cut to 255.

@@ -7,6 +7,7 @@
 
 #include "ui/pictures_qt.h"
 #include "ui/services_qt.h"
+#include "ui/stacking_qt.h"
 
 namespace orv {
 
@@ -17,9 +18,7 @@ constexpr int kBlinkMs = 500;
 }  // namespace
 
 TCOMErrorForm::TCOMErrorForm(const QString& text, QWidget* over, const Clock& clock)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      clock_(clock),
-      openedMs_(clock.TickMs()) {
+    : QWidget(nullptr, NoticeWindowFlags()), clock_(clock), openedMs_(clock.TickMs()) {
   setObjectName("COMErrorForm");
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(kWidth, kHeight);

@@ -14,12 +14,15 @@
 #include <algorithm>
 
 #include "base/picture.h"
+#include "base/placement.h"
 #include "common/catalogue.h"
+#include "common/settings.h"
 #include "ecu/connectedlist.h"
 #include "ecu/session.h"
 #include "measure/datalogfile.h"
 #include "measure/tviewdatform.h"
 #include "ui/services_qt.h"
+#include "ui/stacking_qt.h"
 
 namespace orv {
 
@@ -96,7 +99,9 @@ void TBlockDataForm::FormShow() {
   // Queued: the live view finishes its own closing before this window closes.
   connect(view_, &TViewDatForm::closedByUser, this, &QDialog::reject, Qt::QueuedConnection);
   view_->FormShow();
+  PlaceLiveView();
   view_->show();
+  StackWith(view_, parentWidget());
 
   SetChan();
   graphView_->setChecked(s.liveViewGraphOn);
@@ -104,6 +109,19 @@ void TBlockDataForm::FormShow() {
 
   panel0_->setText(QString::number(SampleRateMs(s)) + ToQ(Msg(msgLblMsSpaced)));
   panel1_->setText(ToQ(Msg(msgLblBlockVersion)) + QString::number(program_.paramList.blockVersion));
+}
+
+void TBlockDataForm::PlaceLiveView() {
+  BesideRequest r;
+  r.remembered = {view_->x(), view_->y()};
+  r.userPlaced = LiveViewPlacedByUser(program_.settings);
+  r.width = view_->frameGeometry().width();
+  r.height = view_->frameGeometry().height();
+  r.owner = FrameOf(this);
+  r.keepClear = ScreenBounds({dataStart_, dataStop_, dataBuf_, graphView_, setGraph_, close_});
+  r.screen = AvailableScreenOf(this);
+  const ScreenPoint at = PlaceBeside(r);
+  view_->move(at.x, at.y);
 }
 
 void TBlockDataForm::MakeRun() {

@@ -87,6 +87,9 @@ class TBlockDataForm : public QDialog {
   void SetChan();
   void ApplyChannelState(bool ready);
   void MakeRun();
+  // A live view opening at the first start's spot goes beside this window instead of over its
+  // buttons; a spot the user chose is kept.
+  void PlaceLiveView();
   void ShowTick(MeasureRun::Tick tick);
   void ShowNumber(QLineEdit* edit, double value);
   void ShowLiveButtons();

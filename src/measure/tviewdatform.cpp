@@ -21,6 +21,7 @@
 #include "ui/imagecontrol_qt.h"
 #include "ui/qpaintercanvas_qt.h"
 #include "ui/services_qt.h"
+#include "ui/stacking_qt.h"
 
 namespace orv {
 namespace {
@@ -89,10 +90,8 @@ struct TViewDatForm::Impl {
 };
 
 TViewDatForm::TViewDatForm(Session& program, QWidget* parent)
-    // Kept above the other windows: a window manager does not lift a tool window with the
-    // measurement window when the maximised main window is clicked, and the view would be lost
-    // behind it.
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), d_(new Impl), program_(program) {
+    // A tool window of the measurement window: above it and the main window, below their dialogs.
+    : QWidget(parent, ToolWindowFlags()), d_(new Impl), program_(program) {
   setObjectName("ViewDatForm");
   Impl& d = *d_;
 

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -10,6 +9,7 @@
 #include "common/folders.h"
 #include "ui/printer_qt.h"
 #include "ui/services_qt.h"
+#include "ui/stacking_qt.h"
 
 namespace orv {
 
@@ -43,8 +43,8 @@ QtDialogs::~QtDialogs() = default;
 std::optional<std::filesystem::path> QtDialogs::OpenFileName(std::string_view title,
                                                              const std::vector<FileFilter>& filters,
                                                              const std::filesystem::path& start) {
-  return Answer(QFileDialog::getOpenFileName(QApplication::activeWindow(), ToQ(title),
-                                             StartPath(start), FilterText(filters)));
+  return Answer(QFileDialog::getOpenFileName(DialogParent(), ToQ(title), StartPath(start),
+                                             FilterText(filters)));
 }
 
 std::optional<std::filesystem::path> QtDialogs::SaveFileName(std::string_view title,
@@ -53,9 +53,8 @@ std::optional<std::filesystem::path> QtDialogs::SaveFileName(std::string_view ti
                                                              bool confirmOverwrite) {
   const QFileDialog::Options options =
       confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-  return Answer(QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQ(title),
-                                             StartPath(start), FilterText(filters), nullptr,
-                                             options));
+  return Answer(QFileDialog::getSaveFileName(DialogParent(), ToQ(title), StartPath(start),
+                                             FilterText(filters), nullptr, options));
 }
 
 QPrinter& QtDialogs::Printer() {
@@ -69,13 +68,13 @@ QPrinter& QtDialogs::Printer() {
 
 std::optional<std::int32_t> QtDialogs::ChooseColor(std::int32_t initial) {
   const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-  const QColor c = QColorDialog::getColor(start, QApplication::activeWindow());
+  const QColor c = QColorDialog::getColor(start, DialogParent());
   if (!c.isValid()) return std::nullopt;
   return static_cast<std::int32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
 orv::Printer* QtDialogs::PrintDialog() {
-  QPrintDialog dialog(&Printer(), QApplication::activeWindow());
+  QPrintDialog dialog(&Printer(), DialogParent());
   if (dialog.exec() != QDialog::Accepted) return nullptr;
   return SetUpPrinter();
 }
@@ -87,7 +86,7 @@ orv::Printer* QtDialogs::SetUpPrinter() {
 
 // Paper and orientation only: the page setup never prints.
 bool QtDialogs::PrinterSetup() {
-  QPageSetupDialog dialog(&Printer(), QApplication::activeWindow());
+  QPageSetupDialog dialog(&Printer(), DialogParent());
   return dialog.exec() == QDialog::Accepted;
 }
 

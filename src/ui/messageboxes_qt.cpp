@@ -1,12 +1,12 @@
-#include <QApplication>
 #include <QMessageBox>
 
 #include "ui/services_qt.h"
+#include "ui/stacking_qt.h"
 
 namespace orv {
 
 void QtMessageBoxes::Show(std::string_view body, std::string_view caption, MsgStyle style) {
-  QMessageBox box(QApplication::activeWindow());
+  QMessageBox box(DialogParent());
   box.setObjectName("MessageBox");
   box.setWindowTitle(ToQ(caption));
   box.setText(ToQ(body));
@@ -23,16 +23,15 @@ void QtMessageBoxes::Show(std::string_view body, std::string_view caption, MsgSt
       box.setIcon(QMessageBox::Information);
       break;
   }
-  // A system-modal box blocks every window of the program and stays in front of them.
-  if (style == MsgStyle::ErrorSystemModal || style == MsgStyle::InfoSystemModal) {
+  // A system-modal box blocks every window of the program; as the active window's transient it
+  // opens in front of that window and its tool windows.
+  if (style == MsgStyle::ErrorSystemModal || style == MsgStyle::InfoSystemModal)
     box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  }
   box.exec();
 }
 
 bool QtMessageBoxes::Ask(std::string_view body, std::string_view caption) {
-  QMessageBox box(QApplication::activeWindow());
+  QMessageBox box(DialogParent());
   box.setObjectName("MessageBox");
   box.setWindowTitle(ToQ(caption));
   box.setText(ToQ(body));

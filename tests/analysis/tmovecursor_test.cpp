@@ -71,7 +71,10 @@ class MoveCursorTest : public test::ProgramFixture {
 };
 
 TEST_F(MoveCursorTest, ControlsCarryTheirNamesAndHints) {
-  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // A tool window of the main window: above it, below the program's dialogs.
+  EXPECT_EQ(window->windowType(), Qt::Tool);
+  EXPECT_EQ(window->parentWidget(), &host);
+  EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(Find<QLabel>(window, "Label1")->text(), "sec");
   EXPECT_EQ(Find<QLabel>(window, "Label2")->text(), "log-time");
   EXPECT_TRUE(Find<QLineEdit>(window, "TimeEdit")->isReadOnly());

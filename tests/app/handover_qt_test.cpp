@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -162,7 +163,8 @@ class ProgramStartTest : public HandoverQtTest {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
     env.insert("APPDATA", QString::fromStdString(appData.path().string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The platform of this test: offscreen, or the X server of the tests run there.
+    env.insert("QT_QPA_PLATFORM", QGuiApplication::platformName());
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(QString::fromStdString(work.path().string()));
     program.start(ORV_PROGRAM_PATH, arguments);

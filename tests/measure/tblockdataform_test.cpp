@@ -136,10 +136,21 @@ TEST_F(BlockDataFormTest, OpeningSetsTheChannelsUpAndStartsTheTimer) {
   EXPECT_EQ(Find<QPushButton>(form.get(), "CloseFormData")->text(), "&Close");
   ASSERT_NE(form->LiveView(), nullptr);
   EXPECT_TRUE(form->LiveView()->isVisible());
-  // A window manager would otherwise let the main window cover it.
-  EXPECT_TRUE(form->LiveView()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // A tool window of the measurement window: above it, below the dialogs opened from it.
+  EXPECT_EQ(form->LiveView()->windowType(), Qt::Tool);
+  EXPECT_EQ(form->LiveView()->parentWidget(), form.get());
+  EXPECT_FALSE(form->LiveView()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(Text(form.get(), "InputTimeEdit").isEmpty());
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Where the user left the live view it opens again, even over this window.
+TEST_F(BlockDataFormTest, TheLiveViewOpensWhereTheUserLeftIt) {
+  program->settings.liveViewLeft = 30;
+  program->settings.liveViewTop = 90;
+  auto form = Open();
+  ASSERT_NE(form->LiveView(), nullptr);
+  EXPECT_EQ(form->LiveView()->pos(), QPoint(30, 90));
 }
 
 TEST_F(BlockDataFormTest, TimerIntervalAndStatusFollowTheSampleRate) {
