@@ -61,10 +61,7 @@ class ChecksumStream {
 
  private:
   void Word(const std::uint8_t* at) {
-    std::uint64_t w = 0;
-    for (int b = 7; b >= 0; --b)
-      w = (w << 8) | at[b];
-    h_ ^= w;
+    h_ ^= LoadLe64(at);
     h_ *= 1099511628211ull;
   }
 
@@ -131,9 +128,7 @@ bool EmitPeakCache(const PeakFileId& id, const PeakSummary& s, const PeakBytesSi
       const std::size_t n = std::min(kKeysPerPiece, keys->size() - at);
       piece.resize(n * 2);
       for (std::size_t i = 0; i < n; ++i) {
-        const std::uint16_t k = (*keys)[at + i];
-        piece[2 * i] = static_cast<std::uint8_t>(k);
-        piece[2 * i + 1] = static_cast<std::uint8_t>(k >> 8);
+        StoreLe16(piece.data() + 2 * i, (*keys)[at + i]);
       }
       if (!emit(piece)) return false;
     }
@@ -154,7 +149,7 @@ bool ReadKeys(std::span<const std::uint8_t> bytes, LeReader& r, std::size_t coun
     std::memcpy(keys.data(), at, count * 2);
   } else {
     for (std::size_t i = 0; i < count; ++i)
-      keys[i] = static_cast<std::uint16_t>(at[2 * i] | (at[2 * i + 1] << 8));
+      keys[i] = LoadLe16(at + 2 * i);
   }
   return r.Skip(count * 2);
 }

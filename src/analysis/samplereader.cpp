@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/lebytes.h"
 #include "measure/recordedheader.h"
 
 namespace orv {
@@ -194,7 +195,7 @@ bool ReadColumnSamples(SampleFile& file, const SampleLayout& layout,
           static_cast<std::uint64_t>(layout.firstSample + lastOfColumn[col] - first) * recordBytes);
       for (int c = 0; c < n; ++c) {
         const std::size_t p = at + 2 * static_cast<std::size_t>(c);
-        const auto word = static_cast<std::uint16_t>(piece[p] | (piece[p + 1] << 8));
+        const std::uint16_t word = LoadLe16(piece.data() + p);
         out[static_cast<std::size_t>(c) * columns + col] =
             static_cast<float>(ConvertValue(channels[static_cast<std::size_t>(c)], word, units));
       }

@@ -10,6 +10,7 @@
 
 #include "analysis/textexport.h"
 #include "base/cp1252.h"
+#include "base/lebytes.h"
 #include "lists/paramlist.h"
 
 namespace orv {
@@ -54,9 +55,7 @@ bool ForEachSample(const std::filesystem::path& dataFile, const RecordedHeader& 
 }
 
 double Value(const RecordedHeader& h, std::size_t channel, const std::uint8_t* record) {
-  const auto word =
-      static_cast<std::uint16_t>(record[2 * channel] | (record[2 * channel + 1] << 8));
-  return ConvertValue(h.Channels[channel], word, kUnitsMetric);
+  return ConvertValue(h.Channels[channel], LoadLe16(record + 2 * channel), kUnitsMetric);
 }
 
 }  // namespace

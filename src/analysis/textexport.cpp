@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/lebytes.h"
 #include "base/picture.h"
 #include "common/catalogue.h"
 #include "ecu/ecudecode.h"
@@ -156,7 +157,7 @@ void AppendTwoDigits(std::string& out, int v) {
 }
 
 std::uint16_t ProfileWord(const RecordedHeader& h, std::size_t offset) {
-  return static_cast<std::uint16_t>(h.LoadProfile[offset] | (h.LoadProfile[offset + 1] << 8));
+  return LoadLe16(h.LoadProfile.data() + offset);
 }
 
 }  // namespace
@@ -310,8 +311,7 @@ TextExportResult ExportDataLogText(const std::filesystem::path& dataFile,
       AppendFixedDecimals(line, h.SampleTime(i), 3, sep);
       line += '\t';
       for (std::size_t c = 0; c < n; ++c, p += 2) {
-        const auto word = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-        AppendFixedDecimals(line, ConvertValue(h.Channels[c], word, kUnitsMetric), 2, sep);
+        AppendFixedDecimals(line, ConvertValue(h.Channels[c], LoadLe16(p), kUnitsMetric), 2, sep);
         line += '\t';
       }
       line += '\n';

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "analysis/samplereader.h"
+#include "base/lebytes.h"
 #include "base/picture.h"
 #include "measure/datalogfile.h"
 
@@ -127,7 +128,7 @@ std::optional<std::array<float, kOverviewCells>> ReadCells(const RecordedHeader&
     const std::uint64_t at =
         disk.SampleOffset(static_cast<std::uint64_t>(s)) + 2 * static_cast<std::uint64_t>(channel);
     if (!file.ReadAt(at, word)) return std::nullopt;
-    lastValue = OverviewValue(ch, static_cast<std::uint16_t>(word[0] | (word[1] << 8)));
+    lastValue = OverviewValue(ch, LoadLe16(word.data()));
     cells[static_cast<std::size_t>(k)] = lastValue;
   }
   // The last pixel shows the recording's last sample even when fewer samples than pixels

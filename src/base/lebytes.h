@@ -13,6 +13,27 @@
 
 namespace orv {
 
+// Single little-endian words at a place the caller has already checked: the bytes from `p` on
+// exist. Inline and branch-free, for the loops that decode samples by the million.
+constexpr std::uint16_t Le16Of(std::uint8_t lo, std::uint8_t hi) {
+  return static_cast<std::uint16_t>(lo | (hi << 8));
+}
+constexpr std::uint16_t LoadLe16(const std::uint8_t* p) {
+  return Le16Of(p[0], p[1]);
+}
+constexpr std::uint32_t LoadLe32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(LoadLe16(p)) | static_cast<std::uint32_t>(LoadLe16(p + 2))
+                                                       << 16;
+}
+constexpr std::uint64_t LoadLe64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(LoadLe32(p)) | static_cast<std::uint64_t>(LoadLe32(p + 4))
+                                                       << 32;
+}
+constexpr void StoreLe16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v & 0xFF);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
 class LeReader {
  public:
   explicit LeReader(std::span<const std::uint8_t> data) : data_(data) {}

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/lebytes.h"
 #include "common/version_record.h"
 
 namespace orv {
@@ -40,18 +41,6 @@ constexpr std::uint16_t kShnLoreserve = 0xFF00;
 
 // The record is a few hundred bytes; anything much larger is not one of ours.
 constexpr std::uint64_t kMaxRecordSize = 1024 * 1024;
-
-std::uint16_t Le16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t Le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(Le16(p)) | static_cast<std::uint32_t>(Le16(p + 2)) << 16;
-}
-
-std::uint64_t Le64(const unsigned char* p) {
-  return static_cast<std::uint64_t>(Le32(p)) | static_cast<std::uint64_t>(Le32(p + 4)) << 32;
-}
 
 // a + b, or nothing when the sum does not fit.
 std::optional<std::uint64_t> CheckedAdd(std::uint64_t a, std::uint64_t b) {
@@ -109,10 +98,10 @@ std::optional<std::vector<unsigned char>> ReadElfSection(const fs::path& path,
   if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F') return std::nullopt;
   if (h[kEiClass] != kElfClass64 || h[kEiData] != kElfDataLittleEndian) return std::nullopt;
 
-  const std::uint64_t shoff = Le64(h + kEShoff);
-  const std::uint16_t shentsize = Le16(h + kEShentsize);
-  const std::uint16_t shnum = Le16(h + kEShnum);
-  const std::uint16_t shstrndx = Le16(h + kEShstrndx);
+  const std::uint64_t shoff = LoadLe64(h + kEShoff);
+  const std::uint16_t shentsize = LoadLe16(h + kEShentsize);
+  const std::uint16_t shnum = LoadLe16(h + kEShnum);
+  const std::uint16_t shstrndx = LoadLe16(h + kEShstrndx);
   if (shnum == 0 || shnum >= kShnLoreserve) return std::nullopt;
   if (shentsize != kSectionHeaderSize) return std::nullopt;
   // Index 0 is the null section, which names no string table.
@@ -126,9 +115,9 @@ std::optional<std::vector<unsigned char>> ReadElfSection(const fs::path& path,
   };
 
   const unsigned char* strtab = section(shstrndx);
-  if (Le32(strtab + kShType) == kShtNobits) return std::nullopt;
-  const std::uint64_t strOffset = Le64(strtab + kShOffset);
-  const std::uint64_t strSize = Le64(strtab + kShSize);
+  if (LoadLe32(strtab + kShType) == kShtNobits) return std::nullopt;
+  const std::uint64_t strOffset = LoadLe64(strtab + kShOffset);
+  const std::uint64_t strSize = LoadLe64(strtab + kShSize);
   const auto strEnd = CheckedAdd(strOffset, strSize);
   if (!strEnd || *strEnd > file.Size()) return std::nullopt;
 
@@ -137,17 +126,17 @@ std::optional<std::vector<unsigned char>> ReadElfSection(const fs::path& path,
   const std::uint64_t nameBytes = name.size() + 1;
   for (std::size_t i = 1; i < shnum; ++i) {
     const unsigned char* s = section(i);
-    const std::uint32_t nameOffset = Le32(s + kShName);
+    const std::uint32_t nameOffset = LoadLe32(s + kShName);
     if (nameOffset >= strSize || strSize - nameOffset < nameBytes) continue;
     const auto candidate = file.Read(strOffset + nameOffset, nameBytes);
     if (!candidate) return std::nullopt;
     if (candidate->back() != 0 || !std::equal(name.begin(), name.end(), candidate->begin())) {
       continue;
     }
-    if (Le32(s + kShType) == kShtNobits) return std::nullopt;
-    const std::uint64_t size = Le64(s + kShSize);
+    if (LoadLe32(s + kShType) == kShtNobits) return std::nullopt;
+    const std::uint64_t size = LoadLe64(s + kShSize);
     if (size > kMaxRecordSize) return std::nullopt;
-    return file.Read(Le64(s + kShOffset), size);
+    return file.Read(LoadLe64(s + kShOffset), size);
   }
   return std::nullopt;
 }
@@ -169,7 +158,7 @@ std::optional<std::vector<Entry>> ParseRecord(std::span<const unsigned char> rec
   // Reads a u16 length and that many bytes at pos, or nothing when they run past the record.
   const auto field = [&record, &pos]() -> std::optional<std::span<const unsigned char>> {
     if (record.size() - pos < 2) return std::nullopt;
-    const std::size_t length = Le16(record.data() + pos);
+    const std::size_t length = LoadLe16(record.data() + pos);
     pos += 2;
     if (record.size() - pos < length) return std::nullopt;
     const auto bytes = record.subspan(pos, length);
@@ -200,7 +189,7 @@ std::optional<std::span<const unsigned char>> Query(const std::vector<Entry>& en
 FixedVersionBlock DecodeFixedBlock(std::span<const unsigned char> bytes) {
   std::array<std::uint32_t, 13> f{};
   for (std::size_t i = 0; i < f.size(); ++i)
-    f[i] = Le32(bytes.data() + i * 4);
+    f[i] = LoadLe32(bytes.data() + i * 4);
   return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12]};
 }
 
@@ -218,8 +207,8 @@ VerInfo::VerInfo(std::filesystem::path file) : path_(std::move(file)) {
 
   const auto translation = Query(*entries, verrec::kTranslationKey);
   if (!translation || translation->size() < 4) return;
-  language_ = Le16(translation->data());
-  codePage_ = Le16(translation->data() + 2);
+  language_ = LoadLe16(translation->data());
+  codePage_ = LoadLe16(translation->data() + 2);
 
   const auto version = Query(*entries, verrec::StringValueKey(language_, codePage_, "FileVersion"));
   if (version) fileVersion_.assign(version->begin(), version->end());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/lebytes.h"
 #include "common/catalogue.h"
 #include "ecu/ecucommands.h"
 #include "ecu/ecudecode.h"
@@ -17,13 +18,13 @@ constexpr int kTextGap = 5;
 constexpr int kSixteenthsPerHour = 16;
 
 std::uint16_t U16(std::span<const std::uint8_t> d, std::size_t i) {
-  return static_cast<std::uint16_t>(d[i] | (d[i + 1] << 8));
+  return LoadLe16(d.data() + i);
 }
 
 // A word that the ECU leaves unprogrammed (0xFF in either byte) reads "00".
 std::string CodedPair(std::uint8_t lo, std::uint8_t hi) {
   if (lo == 0xFF || hi == 0xFF) return "00";
-  const std::optional<int> v = BcdWord(static_cast<std::uint16_t>(lo | (hi << 8)));
+  const std::optional<int> v = BcdWord(Le16Of(lo, hi));
   return v ? ConvertNumb(*v) : std::string(2, kUndecodable);
 }
 

@@ -1,5 +1,6 @@
 #include "ecu/loadprofile.h"
 
+#include "base/lebytes.h"
 #include "base/picture.h"
 #include "common/catalogue.h"
 
@@ -14,7 +15,7 @@ constexpr std::size_t kClassStride = 3;
 
 std::uint16_t Word(const LoadProfileBlock& block, std::size_t offset) {
   if (offset + 1 >= block.size()) return 0;
-  return static_cast<std::uint16_t>(block[offset] | (block[offset + 1] << 8));
+  return LoadLe16(block.data() + offset);
 }
 
 }  // namespace

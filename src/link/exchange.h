@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/lebytes.h"
 #include "base/services.h"
 
 namespace orv {
@@ -113,9 +114,7 @@ class Exchange {
   // Data byte i of the last reply (reply offset 8 + i); 0 outside the buffer.
   std::uint8_t D(std::size_t i) const { return 8 + i < reply.size() ? reply[8 + i] : 0; }
   // u16(d[i], d[i+1]).
-  std::uint16_t D16(std::size_t i) const {
-    return static_cast<std::uint16_t>(D(i) | (D(i + 1) << 8));
-  }
+  std::uint16_t D16(std::size_t i) const { return Le16Of(D(i), D(i + 1)); }
 
   // A service window that may have caused the link-lost window closes it as it closes.
   void CloseLinkLostWindow();

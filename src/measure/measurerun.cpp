@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/lebytes.h"
 #include "ecu/ecucommands.h"
 #include "link/exchange.h"
 
@@ -164,8 +165,7 @@ MeasureRun::Tick MeasureRun::OnTick(int units, int logLimitMinutes) {
 
   if (frozen_) return Tick::LiveFrozen;
   for (std::size_t i = 0; i < channels_.size(); ++i) {
-    buffers_[i][bufferPos_] = static_cast<std::uint8_t>(words_[i] & 0xFF);
-    buffers_[i][bufferPos_ + 1] = static_cast<std::uint8_t>(words_[i] >> 8);
+    StoreLe16(buffers_[i].data() + bufferPos_, words_[i]);
   }
   if (bufferPos_ < kLiveBufferLastPos) {
     bufferPos_ += 2;
@@ -179,8 +179,7 @@ MeasureRun::Tick MeasureRun::OnTick(int units, int logLimitMinutes) {
 bool MeasureRun::AppendSample() {
   std::array<std::uint8_t, 2 * kListSlots> bytes{};
   for (std::size_t i = 0; i < channels_.size(); ++i) {
-    bytes[2 * i] = static_cast<std::uint8_t>(words_[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<std::uint8_t>(words_[i] >> 8);
+    StoreLe16(bytes.data() + 2 * i, words_[i]);
   }
   // Unbuffered and on the disk before the next tick: a crash, a pulled cable or a power cut
   // loses nothing that was already taken.
@@ -227,7 +226,7 @@ double MeasureRun::RecordedKBytes() const {
 std::uint16_t MeasureRun::BufferedWord(std::size_t channel, std::size_t sample) const {
   if (channel >= channels_.size() || sample >= BufferedSamples()) return 0;
   const auto& b = buffers_[channel];
-  return static_cast<std::uint16_t>(b[2 * sample] | (b[2 * sample + 1] << 8));
+  return LoadLe16(b.data() + 2 * sample);
 }
 
 double MeasureRun::BufferSeconds() const {

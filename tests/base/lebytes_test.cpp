@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -231,6 +232,31 @@ TEST(LeWriterTest, PatchU32OnlyInsideWhatWasWritten) {
     w.U32(0);
     EXPECT_EQ(w.PatchU32(c.pos, 0x01020304), c.ok);
     EXPECT_EQ(w.Data(), c.want);
+  }
+}
+
+// The word helpers take the low byte first and agree with the reader and the writer.
+TEST(LeWordTest, LowByteFirstAndSameAsReaderAndWriter) {
+  constexpr std::array<std::uint8_t, 8> kBytes = {0x01, 0x82, 0x03, 0x84, 0x05, 0x86, 0x07, 0xF8};
+  static_assert(LoadLe16(kBytes.data()) == 0x8201);
+  static_assert(LoadLe32(kBytes.data()) == 0x84038201u);
+  static_assert(LoadLe64(kBytes.data()) == 0xF807860584038201ull);
+  static_assert(Le16Of(0xFF, 0x00) == 0x00FF);
+
+  LeReader r(kBytes);
+  std::uint16_t u16 = 0;
+  ASSERT_TRUE(r.ReadU16(u16));
+  EXPECT_EQ(u16, LoadLe16(kBytes.data()));
+
+  for (const std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0x00FF}, std::uint16_t{0xFF00},
+                                std::uint16_t{0x1234}, std::uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(v);
+    LeWriter w;
+    w.U16(v);
+    std::array<std::uint8_t, 2> stored{};
+    StoreLe16(stored.data(), v);
+    EXPECT_EQ(Bytes(stored.begin(), stored.end()), w.Data());
+    EXPECT_EQ(LoadLe16(stored.data()), v);
   }
 }
 

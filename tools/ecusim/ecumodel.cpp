@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/lebytes.h"
 #include "parameters.h"
 
 namespace orv::sim {
@@ -28,10 +29,6 @@ constexpr std::uint16_t kProfileCells16[5][5] = {
     {50, 157, 267, 227, 104}, {13, 54, 142, 181, 123},
 };
 
-std::uint16_t U16(std::uint8_t lo, std::uint8_t hi) {
-  return static_cast<std::uint16_t>(lo | (hi << 8));
-}
-
 void PutU16(Bytes& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v & 0xFF));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -39,8 +36,7 @@ void PutU16(Bytes& out, std::uint16_t v) {
 
 void PutU16At(Bytes& out, std::size_t at, std::uint16_t v) {
   if (at + 1 >= out.size()) return;
-  out[at] = static_cast<std::uint8_t>(v & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  StoreLe16(out.data() + at, v);
 }
 
 // A good reply: status, then (with data) the checksum over status and data, then the data.
@@ -61,7 +57,7 @@ Bytes Refuse(std::uint8_t errorByte) {
 }
 
 int Step(std::uint8_t lo, std::uint8_t hi) {
-  return static_cast<std::int16_t>(U16(lo, hi));
+  return static_cast<std::int16_t>(Le16Of(lo, hi));
 }
 
 std::uint16_t Clamp16(std::uint64_t v) {
@@ -202,7 +198,7 @@ std::vector<std::uint8_t> EcuModel::Diagnostic(std::uint8_t command, std::uint8_
       return LiveValues(hi);
     case 0x85:
       if (arg >= kSamplingSlots) break;
-      slots_[arg] = U16(lo, hi);
+      slots_[arg] = Le16Of(lo, hi);
       return Good(kStatusDiagnostic);
     case 0x88:
       return Calibration(arg, lo, hi);
