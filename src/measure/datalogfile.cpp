@@ -24,6 +24,19 @@ UserMessage CreateFileFailedMessage(const std::filesystem::path& path, std::stri
 
 namespace {
 
+// The first version that holds each field not every version has.
+constexpr int kFirstWithAmericanUnits = 11;
+constexpr int kFirstWithDuration = 12;
+constexpr int kFirstWithVinAndHours = 13;
+constexpr int kFirstWithLoadProfile = 14;
+
+constexpr int NewestVersion() {
+  int newest = 0;
+  for (const auto& m : kDataLogMagics)
+    newest = std::max(newest, m.version);
+  return newest;
+}
+
 int VersionOfMagic(std::span<const std::uint8_t> magic) {
   for (const auto& m : kDataLogMagics) {
     if (std::equal(magic.begin(), magic.end(), m.text.begin(), m.text.end())) return m.version;
@@ -43,7 +56,7 @@ bool ReadChannel(LeReader& r, std::uint32_t key, int version, TDataClass& c) {
   c.Kind = static_cast<std::int32_t>(kind);
   c.Signed = isSigned != 0;
   c.Shift = static_cast<std::int32_t>(shift);
-  if (version >= 11) {
+  if (version >= kFirstWithAmericanUnits) {
     if (!GetStr(r, c.AmericanUnit, key) || !ReadScrambledInt(r, key, c.Factor) ||
         !ReadScrambledInt(r, key, c.Offset))
       return false;
@@ -68,7 +81,7 @@ bool ParseFields(std::span<const std::uint8_t> head, std::uint64_t fileSize, Rec
   h.FileKey = key16;
   const std::uint32_t key = key16;
 
-  if (v <= 11) {
+  if (v < kFirstWithDuration) {
     std::uint16_t index = 0;
     if (!r.ReadU16(index) || index >= kSampleRatesMs.size()) return false;
     h.Interval = kSampleRatesMs[index] * 0.001;
@@ -87,7 +100,7 @@ bool ParseFields(std::span<const std::uint8_t> head, std::uint64_t fileSize, Rec
   for (auto& w : h.IdentWords)
     if (!r.ReadI32(w)) return false;
 
-  if (v >= 13) {
+  if (v >= kFirstWithVinAndHours) {
     if (!r.ReadU8(h.ZeroPos)) return false;
     for (auto& w : h.HoursWords)
       if (!r.ReadU16(w)) return false;
@@ -101,7 +114,7 @@ bool ParseFields(std::span<const std::uint8_t> head, std::uint64_t fileSize, Rec
   for (auto& code : h.ErrorCodes)
     if (!GetStr(r, code, key)) return false;
 
-  if (v >= 14) {
+  if (v >= kFirstWithLoadProfile) {
     if (!r.ReadU8(h.EngineMode)) return false;
     std::vector<std::uint8_t> profile;
     if (!r.ReadBytes(kLoadProfileBytes, profile)) return false;
@@ -276,8 +289,15 @@ namespace {
 // Magic, S and the header: everything before the samples.
 std::vector<std::uint8_t> HeaderBytes(const EcuSnapshot& ecu, const DataLogInfoSource& src,
                                       std::int32_t sampleCount) {
+  // WriteInfo lays out every field there is, the duration, the VIN and the hours, the American
+  // units and the load profile among them: the file is of the newest version.
+  static_assert(kDataLogWrittenVersion == NewestVersion());
+  static_assert(kDataLogWrittenVersion >= kFirstWithAmericanUnits &&
+                kDataLogWrittenVersion >= kFirstWithDuration &&
+                kDataLogWrittenVersion >= kFirstWithVinAndHours &&
+                kDataLogWrittenVersion >= kFirstWithLoadProfile);
   LeWriter w;
-  w.Bytes(kDataLogMagics[0].text);
+  w.Bytes(DataLogMagicOf(kDataLogWrittenVersion));
   w.I32(sampleCount);
   WriteInfo(ecu, src, w);
   return w.Take();

@@ -61,6 +61,15 @@ inline constexpr std::array<DataLogMagic, 5> kDataLogMagics = {{
 }};
 inline constexpr int kDataLogWrittenVersion = 14;
 
+// The magic that opens a file of `version`; empty when no version has that number.
+constexpr std::string_view DataLogMagicOf(int version) {
+  for (const auto& m : kDataLogMagics)
+    if (m.version == version) return m.text;
+  return {};
+}
+static_assert(DataLogMagicOf(kDataLogWrittenVersion).size() == kDataLogMagicSize,
+              "the written version must have a magic of the full size");
+
 // The largest header a readable file can have: every text at 255 characters, 128 error codes,
 // 15 channels and the longest graph title. A reader never needs more of the file than this to
 // reach the first sample.
