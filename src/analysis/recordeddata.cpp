@@ -14,6 +14,7 @@
 
 #include "analysis/peaksummary.h"
 #include "analysis/samplereader.h"
+#include "base/fd.h"
 #include "common/catalogue.h"
 
 namespace orv {
@@ -205,41 +206,29 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 }
 
 bool CopyAll(int in, int out) {
-  std::vector<char> buffer(1 << 20);
+  std::vector<std::uint8_t> buffer(1 << 20);
   for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
+    const std::optional<std::size_t> n = ReadFull(in, buffer);
+    if (!n) return false;
+    if (!WriteAll(out, std::span(buffer.data(), *n))) return false;
+    if (*n < buffer.size()) return true;  // the end of the file
   }
 }
 
 // Across file systems: copy into a temporary file beside the target, put it in place without
 // replacing anything, and only then remove the original.
 bool CopyThenRemove(const std::filesystem::path& from, const std::filesystem::path& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+  const UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.Valid()) return false;
   struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return false;
-  }
+  if (::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
   std::string tmp = (folder / ("." + to.filename().string() + ".XXXXXX")).string();
-  const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool ok = CopyAll(in, out) && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
-  ::close(in);
-  ok = ::close(out) == 0 && ok;
+  UniqueFd out(::mkostemp(tmp.data(), O_CLOEXEC));
+  if (!out.Valid()) return false;
+  bool ok = CopyAll(in.Get(), out.Get()) && ::fchmod(out.Get(), st.st_mode & 07777) == 0 &&
+            ::fsync(out.Get()) == 0;
+  ok = out.Close() && ok;
   if (!ok || !RenameNoReplace(tmp, to)) {
     ::unlink(tmp.c_str());
     return false;

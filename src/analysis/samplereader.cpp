@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
+#include "base/fd.h"
 #include "base/lebytes.h"
 #include "measure/recordedheader.h"
 
@@ -16,55 +16,32 @@ namespace orv {
 
 // ---- SampleFile ----
 
-SampleFile::~SampleFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool SampleFile::Open(const std::filesystem::path& path) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Reset();
   size_ = 0;
   // Non-blocking so that a pipe in the file's place cannot hang the program; only regular
   // files are accepted.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.Valid()) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
+  fd_ = std::move(fd);
   size_ = static_cast<std::uint64_t>(st.st_size);
   return true;
 }
 
 std::optional<std::vector<std::uint8_t>> SampleFile::ReadHead(std::size_t maxBytes) {
-  if (fd_ < 0) return std::nullopt;
+  if (!fd_.Valid()) return std::nullopt;
   std::vector<std::uint8_t> head(maxBytes);
-  std::size_t got = 0;
-  while (got < maxBytes) {
-    const ssize_t n = ::pread(fd_, head.data() + got, maxBytes - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  head.resize(got);
+  const std::optional<std::size_t> got = ReadFullAt(fd_.Get(), 0, head);
+  if (!got) return std::nullopt;
+  head.resize(*got);
   return head;
 }
 
 bool SampleFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
-  if (fd_ < 0) return false;
-  std::size_t got = 0;
-  while (got < out.size()) {
-    const std::uint64_t at = offset + got;
-    if (at > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    const ssize_t n = ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;  // an error, or the file ends early (it shrank)
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
+  // False on an error, or when the file ends early (it shrank).
+  return fd_.Valid() && orv::ReadAt(fd_.Get(), offset, out);
 }
 
 // ---- Columns ----

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "base/fd.h"
 #include "lists/paramlist.h"
 
 namespace orv {
@@ -17,7 +18,6 @@ namespace orv {
 class SampleFile {
  public:
   SampleFile() = default;
-  ~SampleFile();
   SampleFile(const SampleFile&) = delete;
   SampleFile& operator=(const SampleFile&) = delete;
 
@@ -31,7 +31,7 @@ class SampleFile {
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::uint64_t size_ = 0;
 };
 

@@ -1,15 +1,14 @@
 #include "analysis/tableexport.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <functional>
 
 #include "analysis/textexport.h"
 #include "base/cp1252.h"
+#include "base/fd.h"
 #include "base/lebytes.h"
 #include "lists/paramlist.h"
 
@@ -24,8 +23,8 @@ constexpr std::size_t kRecordsPerRead = 4096;
 template <typename Each>
 bool ForEachSample(const std::filesystem::path& dataFile, const RecordedHeader& h, SampleSpan span,
                    Each&& each) {
-  const int fd = ::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const UniqueFd fd(::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return false;
   const std::size_t record = static_cast<std::size_t>(h.SampleRecordBytes());
   std::vector<std::uint8_t> chunk(record * kRecordsPerRead);
   std::uint64_t offset = h.SampleOffset(span.first);
@@ -34,15 +33,7 @@ bool ForEachSample(const std::filesystem::path& dataFile, const RecordedHeader& 
     const std::size_t records =
         static_cast<std::size_t>(std::min<std::uint64_t>(kRecordsPerRead, span.end - i));
     const std::size_t want = records * record;
-    std::size_t got = 0;
-    while (got < want) {
-      const ssize_t n =
-          ::pread(fd, chunk.data() + got, want - got, static_cast<off_t>(offset + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    if (got != want) {
+    if (!ReadAt(fd.Get(), offset, std::span(chunk.data(), want))) {
       ok = false;
       break;
     }
@@ -50,7 +41,6 @@ bool ForEachSample(const std::filesystem::path& dataFile, const RecordedHeader& 
     for (std::size_t k = 0; k < records && ok; ++k, ++i)
       ok = each(i, chunk.data() + k * record);
   }
-  ::close(fd);
   return ok;
 }
 

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <system_error>
 #include <vector>
 
+#include "base/fd.h"
 #include "base/lebytes.h"
 #include "base/picture.h"
 #include "common/catalogue.h"
@@ -236,18 +236,6 @@ std::string TextExportHeader(const RecordedHeader& h, char sep) {
 
 namespace {
 
-// Reads exactly n bytes unless the file ends or fails first; returns what was read.
-std::size_t ReadFully(int fd, std::uint8_t* dest, std::size_t n) {
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::read(fd, dest + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return got;
-}
-
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   if (a == b) return true;
   std::error_code ec;
@@ -280,9 +268,8 @@ TextExportResult ExportDataLogText(const std::filesystem::path& dataFile,
   // A data file whose name ends in "txt" would be replaced by its own export.
   if (SameFile(result.output, dataFile)) return failed();
 
-  const int in = ::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0 || ::lseek(in, static_cast<off_t>(h.FirstSampleOffset), SEEK_SET) < 0) {
-    if (in >= 0) ::close(in);
+  const UniqueFd in(::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.Valid() || ::lseek(in.Get(), static_cast<off_t>(h.FirstSampleOffset), SEEK_SET) < 0) {
     result.message = NotDataFileMessage();
     return result;
   }
@@ -301,7 +288,7 @@ TextExportResult ExportDataLogText(const std::filesystem::path& dataFile,
   for (std::uint64_t i = 0; i < total && out.Ok();) {
     const std::size_t records =
         static_cast<std::size_t>(std::min<std::uint64_t>(kRecordsPerRead, total - i));
-    if (ReadFully(in, chunk.data(), records * record) != records * record) {
+    if (!ReadExactly(in.Get(), std::span(chunk.data(), records * record))) {
       inputOk = false;  // the file shrank since its header was read
       break;
     }
@@ -318,7 +305,6 @@ TextExportResult ExportDataLogText(const std::filesystem::path& dataFile,
       out.Write(line);
     }
   }
-  ::close(in);
   if (!inputOk) {
     result.message = NotDataFileMessage();
     return result;  // the writer discards the half text

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "common/catalogue.h"
 #include "link/sharedblock.h"
@@ -49,20 +50,12 @@ std::filesystem::path HandoverLockPath(const std::filesystem::path& socket) {
   return lock;
 }
 
-InstanceLock::~InstanceLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool InstanceLock::TryTake(const std::filesystem::path& lockFile) {
-  if (fd_ >= 0) return true;
+  if (fd_.Valid()) return true;
   // Not inherited by the programs this one starts: a viewer left open must not hold it.
-  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
+  UniqueFd fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+  fd_ = std::move(fd);
   return true;
 }
 

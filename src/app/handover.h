@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fd.h"
 #include "base/services.h"
 
 namespace orv {
@@ -28,16 +29,15 @@ std::filesystem::path HandoverLockPath(const std::filesystem::path& socket);
 class InstanceLock {
  public:
   InstanceLock() = default;
-  ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   // True when this process holds the lock now (taken here or before).
   bool TryTake(const std::filesystem::path& lockFile);
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return fd_.Valid(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // The message of a second start: "ORVH", the number of files, then each file's length and its

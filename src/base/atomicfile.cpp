@@ -11,32 +11,23 @@
 #include <cstring>
 #include <string>
 
+#include "base/fd.h"
+
 namespace orv {
 
 std::optional<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::path& path,
                                                       std::size_t maxBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return std::nullopt;
   // Size the buffer by the file, not by the cap: the cap may be far larger than the file.
   struct stat st {};
   std::size_t want = maxBytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+  if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode))
     want = std::min<std::size_t>(maxBytes, static_cast<std::size_t>(st.st_size));
   std::vector<std::uint8_t> bytes(want);
-  std::size_t got = 0;
-  maxBytes = want;
-  while (got < maxBytes) {
-    const ssize_t n = ::read(fd, bytes.data() + got, maxBytes - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;  // a folder, or an I/O error
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
+  const std::optional<std::size_t> got = ReadFull(fd.Get(), bytes);
+  if (!got) return std::nullopt;  // a folder, or an I/O error
+  bytes.resize(*got);
   return bytes;
 }
 
@@ -77,14 +68,14 @@ int CreateUniqueFile(std::string& name) {
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
   // A unique temporary name beside the target, so that the rename stays on one file system.
   tmp_ = target_.string() + ".XXXXXX";
-  fd_ = CreateUniqueFile(tmp_);
-  ok_ = fd_ >= 0;
+  fd_.Reset(CreateUniqueFile(tmp_));
+  ok_ = fd_.Valid();
   if (!ok_) tmp_.clear();
   if (ok_) {
     // A file that is replaced keeps the permissions its owner gave it.
     struct stat old {};
     if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
-      ::fchmod(fd_, old.st_mode & 0777);
+      ::fchmod(fd_.Get(), old.st_mode & 0777);
     buffer_.resize(std::size_t{1} << 16);
   }
 }
@@ -108,15 +99,10 @@ bool AtomicFileWriter::Write(const void* data, std::size_t n) {
 }
 
 bool AtomicFileWriter::Flush() {
-  std::size_t done = 0;
-  while (done < used_) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok_ = false;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+  if (!WriteAll(fd_.Get(), std::span(bytes, used_))) {
+    ok_ = false;
+    return false;
   }
   used_ = 0;
   return true;
@@ -145,13 +131,11 @@ int RenameNoReplace(const char* from, const char* to) {
 }  // namespace
 
 NewFileResult AtomicFileWriter::Publish(bool replace) {
-  if (!ok_ || !Flush() || (sync_ && ::fsync(fd_) != 0)) {
+  if (!ok_ || !Flush() || (sync_ && ::fsync(fd_.Get()) != 0)) {
     Discard();
     return NewFileResult::Failed;
   }
-  const int fd = fd_;
-  fd_ = -1;
-  const bool closed = ::close(fd) == 0;
+  const bool closed = fd_.Close();
   const int moved = !closed   ? -1
                     : replace ? std::rename(tmp_.c_str(), target_.c_str())
                               : RenameNoReplace(tmp_.c_str(), target_.c_str());
@@ -168,32 +152,27 @@ NewFileResult AtomicFileWriter::Publish(bool replace) {
   // Make the rename itself durable.
   std::filesystem::path folder = target_.parent_path();
   if (folder.empty()) folder = ".";
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.Valid()) ::fsync(dirFd.Get());
   return NewFileResult::Written;
 }
 
 std::optional<std::uint64_t> AtomicFileWriter::WriteFrom(const std::filesystem::path& from,
                                                          std::uint64_t maxBytes) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return std::nullopt;
+  const UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.Valid()) return std::nullopt;
   std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
   std::uint64_t copied = 0;
   bool readOk = true;
   while (ok_ && copied < maxBytes) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes - copied, chunk.size()));
-    const ssize_t got = ::read(in, chunk.data(), want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) readOk = false;
-    if (got <= 0) break;
-    Write(chunk.data(), static_cast<std::size_t>(got));
-    copied += static_cast<std::uint64_t>(got);
+    const std::optional<std::size_t> got = ReadFull(in.Get(), std::span(chunk.data(), want));
+    if (!got) readOk = false;
+    if (!got || *got == 0) break;
+    Write(chunk.data(), *got);
+    copied += *got;
   }
-  ::close(in);
   if (!readOk || !ok_) return std::nullopt;
   return copied;
 }
@@ -212,10 +191,7 @@ bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::pa
 
 void AtomicFileWriter::Discard() {
   ok_ = false;
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_.Reset();
   if (!tmp_.empty()) {
     ::unlink(tmp_.c_str());
     tmp_.clear();

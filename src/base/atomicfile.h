@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fd.h"
+
 namespace orv {
 
 // Reads at most `maxBytes` from the start of the file. Empty when it cannot be opened or read.
@@ -69,7 +71,7 @@ class AtomicFileWriter {
 
   std::filesystem::path target_;
   std::string tmp_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool ok_ = false;
   bool sync_ = true;
   std::vector<char> buffer_;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "common/catalogue.h"
 
@@ -74,14 +75,12 @@ RemoteServer::InitResult RemoteServer::Init(std::uint32_t inputTimeoutMs) {
 
 void RemoteServer::Free() {
   active_ = false;
-  if (sock_ >= 0) ::close(sock_);
-  sock_ = -1;
+  sock_.Reset();
   block_.Close();
 }
 
 bool RemoteServer::ConnectToServer() {
-  if (sock_ >= 0) ::close(sock_);
-  sock_ = -1;
+  sock_.Reset();
   sockaddr_un addr{};
   if (!FillAddress(socketPath_, addr)) return false;
   // Only a socket of this user is the server: anyone could put one in /tmp and read every
@@ -89,18 +88,16 @@ bool RemoteServer::ConnectToServer() {
   struct stat st {};
   if (::lstat(socketPath_.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
     return false;
-  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
+  UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd.Valid()) return false;
   // An address of our own (chosen by the system) so that the server can say when a reply is
   // ready; connected, so that only the server is heard.
   sockaddr_un self{};
   self.sun_family = AF_UNIX;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof(sa_family_t)) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
+  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&self), sizeof(sa_family_t)) != 0 ||
+      ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
     return false;
-  }
-  sock_ = fd;
+  sock_ = std::move(fd);
   return true;
 }
 
@@ -108,10 +105,10 @@ RemoteServer::Post RemoteServer::PostRequest() {
   const std::string message =
       EncodeHubMessage(kMsgToServer, static_cast<std::uint32_t>(::getpid()), 0);
   for (int tries = 0; tries < 2; ++tries) {
-    if (sock_ >= 0 &&
-        ::send(sock_, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0)
+    if (sock_.Valid() &&
+        ::send(sock_.Get(), message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0)
       return Post::Sent;
-    if (sock_ >= 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS))
+    if (sock_.Valid() && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS))
       return Post::Busy;
     // The server we knew has gone; one started since is found again at its place.
     if (!ConnectToServer()) return Post::Gone;
@@ -121,7 +118,7 @@ RemoteServer::Post RemoteServer::PostRequest() {
 
 void RemoteServer::DropNotes() {
   char buf[64];
-  while (sock_ >= 0 && ::recv(sock_, buf, sizeof buf, MSG_DONTWAIT) >= 0) {
+  while (sock_.Valid() && ::recv(sock_.Get(), buf, sizeof buf, MSG_DONTWAIT) >= 0) {
   }
 }
 
@@ -164,7 +161,7 @@ ServerBridge::Result RemoteServer::Transact(std::span<const std::uint8_t, kReque
     const auto now = MonoClock::now();
     if (now >= deadline) return {Outcome::TimedOut, 0};
     const auto wait = std::min<MonoClock::duration>(deadline - now, kStatusLook);
-    pollfd p{sock_, POLLIN, 0};
+    pollfd p{sock_.Get(), POLLIN, 0};
     ::poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
     DropNotes();
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "base/fd.h"
 #include "base/services.h"
 #include "link/exchange.h"
 #include "link/sharedblock.h"
@@ -48,7 +49,7 @@ class RemoteServer final : public ServerBridge {
   void DropNotes();
 
   SharedBlock block_;
-  int sock_ = -1;
+  UniqueFd sock_;
   bool active_ = false;
   std::string blockName_ = DefaultBlockName();
   std::filesystem::path socketPath_;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace orv {
 
@@ -98,33 +99,24 @@ std::optional<HubMessage> DecodeHubMessage(std::span<const std::uint8_t> bytes) 
 
 BlockOpen SharedBlock::Open(const std::string& name) {
   Close();
-  int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  UniqueFd fd(::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd.Valid()) {
     if (errno != EEXIST) return BlockOpen::CreateFailed;
-    fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
-    if (fd < 0) return BlockOpen::CreateFailed;
+    fd.Reset(::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0));
+    if (!fd.Valid()) return BlockOpen::CreateFailed;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
-    // Another user's block could feed us any reply it likes.
-    ::close(fd);
-    return BlockOpen::ConnectFailed;
-  }
+  // Another user's block could feed us any reply it likes.
+  if (::fstat(fd.Get(), &st) != 0 || st.st_uid != ::geteuid()) return BlockOpen::ConnectFailed;
   // Just created here, or by a peer that has not sized it yet.
-  if (st.st_size == 0 && ::ftruncate(fd, static_cast<off_t>(kSharedBlockSize)) == 0)
+  if (st.st_size == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(kSharedBlockSize)) == 0)
     st.st_size = static_cast<off_t>(kSharedBlockSize);
   // A smaller block would be read past its end.
-  if (st.st_size < static_cast<off_t>(kSharedBlockSize)) {
-    ::close(fd);
-    return BlockOpen::ConnectFailed;
-  }
-  if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
-  void* view = ::mmap(nullptr, kSharedBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (view == MAP_FAILED) {
-    ::close(fd);
-    return BlockOpen::ConnectFailed;
-  }
-  fd_ = fd;
+  if (st.st_size < static_cast<off_t>(kSharedBlockSize)) return BlockOpen::ConnectFailed;
+  if ((st.st_mode & 077) != 0) ::fchmod(fd.Get(), 0600);
+  void* view = ::mmap(nullptr, kSharedBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
+  if (view == MAP_FAILED) return BlockOpen::ConnectFailed;
+  fd_ = std::move(fd);
   view_ = static_cast<std::uint8_t*>(view);
   return BlockOpen::Ok;
 }
@@ -133,13 +125,13 @@ void SharedBlock::Close() {
   if (view_ != nullptr) ::munmap(view_, kSharedBlockSize);
   view_ = nullptr;
   // Closing the descriptor also drops any lock still held through it.
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Reset();
 }
 
 bool SharedBlock::Intact() const {
   struct stat st {};
-  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size >= static_cast<off_t>(kSharedBlockSize);
+  return fd_.Valid() && ::fstat(fd_.Get(), &st) == 0 &&
+         st.st_size >= static_cast<off_t>(kSharedBlockSize);
 }
 
 std::uint8_t SharedBlock::LoadStatus() const {
@@ -153,7 +145,7 @@ void SharedBlock::StoreStatus(std::uint8_t status) {
 bool SharedBlock::TryLock(Lock lock, Deadline deadline) {
   const off_t byte = lock == Lock::Turn ? kTurnByte : kPenByte;
   for (;;) {
-    if (SetLock(fd_, byte, F_WRLCK)) return true;
+    if (SetLock(fd_.Get(), byte, F_WRLCK)) return true;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kLockLook);
@@ -161,7 +153,7 @@ bool SharedBlock::TryLock(Lock lock, Deadline deadline) {
 }
 
 bool SharedBlock::Acquire(Lock lock, Deadline deadline) {
-  if (fd_ < 0) return false;
+  if (!fd_.Valid()) return false;
   if (lock == Lock::Pen) return TryLock(lock, deadline);
 
   // The turn counters lie near the block's end: each look at them first makes sure it is still
@@ -188,7 +180,7 @@ bool SharedBlock::Acquire(Lock lock, Deadline deadline) {
 }
 
 void SharedBlock::Release(Lock lock) {
-  if (fd_ >= 0) SetLock(fd_, lock == Lock::Turn ? kTurnByte : kPenByte, F_UNLCK);
+  if (fd_.Valid()) SetLock(fd_.Get(), lock == Lock::Turn ? kTurnByte : kPenByte, F_UNLCK);
 }
 
 }  // namespace orv

@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/fd.h"
+
 namespace orv {
 
 inline constexpr std::size_t kSharedBlockSize = 10000;
@@ -101,7 +103,7 @@ class SharedBlock {
  private:
   bool TryLock(Lock lock, Deadline deadline);
 
-  int fd_ = -1;
+  UniqueFd fd_;
   std::uint8_t* view_ = nullptr;
   // The number of the last turn this client had, if any.
   std::optional<std::uint32_t> myTurn_;

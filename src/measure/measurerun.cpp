@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "base/fd.h"
 #include "base/lebytes.h"
 #include "ecu/ecucommands.h"
 #include "link/exchange.h"
@@ -32,20 +32,6 @@ std::string FileNameSafe(const std::string& text) {
   while (!safe.empty() && (safe.back() == '.' || safe.back() == ' '))
     safe.pop_back();
   return safe;
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t put = ::write(fd, data, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (put == 0) return false;
-    data += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return true;
 }
 
 }  // namespace
@@ -183,15 +169,15 @@ bool MeasureRun::AppendSample() {
   }
   // Unbuffered and on the disk before the next tick: a crash, a pulled cable or a power cut
   // loses nothing that was already taken.
-  return WriteAll(tempFd_, bytes.data(), 2 * channels_.size()) && ::fdatasync(tempFd_) == 0;
+  return WriteAll(tempFd_.Get(), std::span(bytes.data(), 2 * channels_.size())) &&
+         ::fdatasync(tempFd_.Get()) == 0;
 }
 
 bool MeasureRun::StartRecording(const RecordingJournal& about) {
   if (Recording()) return false;
   // The old samples go first: a journal must never stand beside samples of another recording.
-  const int fd = ::open(tempFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  tempFd_ = fd;
+  tempFd_.Reset(::open(tempFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!tempFd_.Valid()) return false;
   RecordingJournal journal = about;
   journal.channels = channels_;
   if (WriteRecordingJournal(tempFile_, journal)) journalTime_.Open(tempFile_);
@@ -214,8 +200,7 @@ void MeasureRun::ClearRecording() {
 }
 
 void MeasureRun::CloseTempFile() {
-  if (tempFd_ >= 0) ::close(tempFd_);
-  tempFd_ = -1;
+  tempFd_.Reset();
 }
 
 double MeasureRun::RecordedKBytes() const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/fd.h"
 #include "common/settings.h"
 #include "lists/paramlist.h"
 #include "measure/recordingjournal.h"
@@ -111,7 +112,7 @@ class MeasureRun {
   // After the save (or its cancellation): elapsed and sample count back to 0, and the journal
   // removed, as the recording has ended.
   void ClearRecording();
-  bool Recording() const { return tempFd_ >= 0; }
+  bool Recording() const { return tempFd_.Valid(); }
 
   // Keeps live samples out of the buffer while it is being saved.
   void SetBufferFrozen(bool frozen) { frozen_ = frozen; }
@@ -156,7 +157,7 @@ class MeasureRun {
   std::vector<TDataClass> channels_;
   std::int32_t limitAddress_;
   std::filesystem::path tempFile_;
-  int tempFd_ = -1;
+  UniqueFd tempFd_;
   JournalTimeWriter journalTime_;
 
   LimitationMark limitation_;

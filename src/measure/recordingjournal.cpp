@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "base/atomicfile.h"
+#include "base/fd.h"
 #include "base/lebytes.h"
 #include "measure/recordedheader.h"
 
@@ -136,26 +138,19 @@ void RemoveRecordingJournal(const std::filesystem::path& tempFile) {
   std::filesystem::remove(JournalPathFor(tempFile), ignored);
 }
 
-JournalTimeWriter::~JournalTimeWriter() {
-  Close();
-}
-
 bool JournalTimeWriter::Open(const std::filesystem::path& tempFile) {
   Close();
-  const int fd = ::open(JournalPathFor(tempFile).c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size < static_cast<off_t>(kTimeRecordBytes)) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
+  UniqueFd fd(::open(JournalPathFor(tempFile).c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd.Valid()) return false;
+  const off_t size = ::lseek(fd.Get(), 0, SEEK_END);
+  if (size < static_cast<off_t>(kTimeRecordBytes)) return false;
+  fd_ = std::move(fd);
   at_ = size - static_cast<off_t>(kTimeRecordBytes);
   return true;
 }
 
 void JournalTimeWriter::Record(std::uint32_t samples, double seconds) {
-  if (fd_ < 0) return;
+  if (!fd_.Valid()) return;
   LeWriter w;
   w.U32(samples);
   w.U32(ToMs(seconds));
@@ -163,12 +158,11 @@ void JournalTimeWriter::Record(std::uint32_t samples, double seconds) {
   // One write of eight bytes: a record is never half old and half new. A failed write leaves
   // the previous record, whose time per sample stands for the rest.
   [[maybe_unused]] const ssize_t written =
-      ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at_));
+      ::pwrite(fd_.Get(), bytes.data(), bytes.size(), static_cast<off_t>(at_));
 }
 
 void JournalTimeWriter::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Reset();
 }
 
 double InterruptedRecording::Seconds() const {

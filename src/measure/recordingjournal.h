@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/fd.h"
 #include "lists/graphset.h"
 #include "lists/paramlist.h"
 #include "measure/datalogfile.h"
@@ -61,7 +62,6 @@ void RemoveRecordingJournal(const std::filesystem::path& tempFile);
 class JournalTimeWriter {
  public:
   JournalTimeWriter() = default;
-  ~JournalTimeWriter();
   JournalTimeWriter(const JournalTimeWriter&) = delete;
   JournalTimeWriter& operator=(const JournalTimeWriter&) = delete;
 
@@ -72,7 +72,7 @@ class JournalTimeWriter {
   void Close();
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   long long at_ = 0;
 };
 

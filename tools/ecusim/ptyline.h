@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/fd.h"
+
 namespace orv::sim {
 
 class PtyLine {
@@ -17,7 +19,7 @@ class PtyLine {
   // text, empty on success.
   std::string Open();
   void Close();
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.Get(); }
   const std::string& DevicePath() const { return device_; }
   // The other side closed the device: drop the replies it did not read (they would greet the
   // next opener) and set the line raw again.
@@ -28,7 +30,7 @@ class PtyLine {
  private:
   void SetRaw(int fd) const;
 
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string device_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "link/sharedblock.h"
 
@@ -23,11 +24,9 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un& addr) {
 
 // True when a process listens on the socket at `addr`.
 bool Listening(const sockaddr_un& addr) {
-  const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (probe < 0) return false;
-  const bool alive = ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(probe);
-  return alive;
+  const UniqueFd probe(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  return probe.Valid() &&
+         ::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
 }
 
 }  // namespace
@@ -44,28 +43,24 @@ std::string HubSocket::Open(const std::filesystem::path& path) {
     // Left behind by a hub that did not end cleanly.
     ::unlink(path.c_str());
   }
-  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return std::string("socket: ") + std::strerror(errno);
+  UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd.Valid()) return std::string("socket: ") + std::strerror(errno);
   // For the user alone from the moment it exists.
   const mode_t old = ::umask(0177);
-  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  const int bound = ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   const int bindErrno = errno;
   ::umask(old);
-  if (bound != 0) {
-    ::close(fd);
-    return "cannot listen on " + path.string() + ": " + std::strerror(bindErrno);
-  }
+  if (bound != 0) return "cannot listen on " + path.string() + ": " + std::strerror(bindErrno);
   ::lstat(path.c_str(), &st);
-  fd_ = fd;
+  fd_ = std::move(fd);
   path_ = path;
   inode_ = st.st_ino;
   return {};
 }
 
 void HubSocket::Close() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+  if (!fd_.Valid()) return;
+  fd_.Reset();
   // Only our own file: a hub started after us may have taken the place.
   struct stat st {};
   if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == inode_) ::unlink(path_.c_str());
@@ -75,7 +70,7 @@ void HubSocket::Close() {
 bool HubSocket::Receive(std::span<std::uint8_t> buffer, Datagram& out) {
   out = {};
   out.fromLength = sizeof out.from;
-  const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
+  const ssize_t n = ::recvfrom(fd_.Get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
                                reinterpret_cast<sockaddr*>(&out.from), &out.fromLength);
   if (n < 0) return false;
   out.size = static_cast<std::size_t>(n);
@@ -85,7 +80,7 @@ bool HubSocket::Receive(std::span<std::uint8_t> buffer, Datagram& out) {
 void HubSocket::Notify(const Datagram& to, std::uint32_t clientId) {
   if (to.fromLength <= sizeof(sa_family_t)) return;
   const std::string note = EncodeHubMessage(kMsgFromServer, clientId, 0);
-  ::sendto(fd_, note.data(), note.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+  ::sendto(fd_.Get(), note.data(), note.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
            reinterpret_cast<const sockaddr*>(&to.from), to.fromLength);
 }
 

@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "base/fd.h"
+
 namespace orv::hub {
 
 class HubSocket {
@@ -24,7 +26,7 @@ class HubSocket {
   std::string Open(const std::filesystem::path& path);
   // Closes the socket and removes its file, if it is still ours.
   void Close();
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.Get(); }
 
   struct Datagram {
     std::size_t size = 0;
@@ -37,7 +39,7 @@ class HubSocket {
   void Notify(const Datagram& to, std::uint32_t clientId);
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::filesystem::path path_;
   ino_t inode_ = 0;
 };
