@@ -11,6 +11,7 @@
 #include <limits>
 #include <system_error>
 
+#include "analysis/samplereader.h"
 #include "base/atomicfile.h"
 #include "base/lebytes.h"
 #include "measure/datalogfile.h"
@@ -283,13 +284,11 @@ bool OpenSource(const std::filesystem::path& file, PeakFileId& id, PeakSource& s
   const std::optional<PeakFileId> now = PeakFileIdOf(file);
   if (!now) return false;
   id = *now;
-  if (!samples.Open(id.path)) return false;
-  const auto head = samples.ReadHead(kMaxDataLogHeaderBytes);
-  if (!head) return false;
   // A file cut short gets the peaks of its whole samples, which are all it shows.
-  const DataLogHeaderResult disk = WithWholeSamples(ReadDataLogHeader(*head, samples.Size()));
-  if (!disk) return false;
-  source = PeakSourceOf(*disk.header, samples.Size());
+  const std::optional<DataLogHeaderResult> disk =
+      ReopenRecording(samples, id.path, ReopenSamples::WholeOnly);
+  if (!disk || !*disk) return false;
+  source = PeakSourceOf(*disk->header, samples.Size());
   return source.channelCount >= 1;
 }
 

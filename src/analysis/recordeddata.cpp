@@ -126,18 +126,16 @@ bool CalcDatMassiv(RecordedData& data, const ChartLayout& layout, int units, Mes
 
   // The file is read again for its samples only; what was changed in the header since opening
   // (graph setup, margins) stays.
-  SampleFile file;
-  if (!file.Open(h.FileName)) return false;
-  const auto head = file.ReadHead(kMaxDataLogHeaderBytes);
-  if (!head) return false;
   // The samples' presence is checked below against the window, not for the whole file.
-  const DataLogHeaderResult onDisk =
-      ReadDataLogHeader(*head, std::numeric_limits<std::uint64_t>::max());
-  if (!onDisk) {
-    onDisk.refusal.ShowOn(boxes);
+  SampleFile file;
+  const std::optional<DataLogHeaderResult> onDisk =
+      ReopenRecording(file, h.FileName, ReopenSamples::CheckedByCaller);
+  if (!onDisk) return false;
+  if (!*onDisk) {
+    onDisk->refusal.ShowOn(boxes);
     return false;
   }
-  const RecordedHeader& disk = *onDisk.header;
+  const RecordedHeader& disk = *onDisk->header;
   // Another recording has taken the file's place: its records do not fit the channels shown.
   if (disk.ChannelCount != h.ChannelCount) return false;
 

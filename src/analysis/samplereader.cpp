@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "base/fd.h"
@@ -42,6 +43,17 @@ std::optional<std::vector<std::uint8_t>> SampleFile::ReadHead(std::size_t maxByt
 bool SampleFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   // False on an error, or when the file ends early (it shrank).
   return fd_.Valid() && orv::ReadAt(fd_.Get(), offset, out);
+}
+
+std::optional<DataLogHeaderResult> ReopenRecording(SampleFile& file,
+                                                   const std::filesystem::path& path,
+                                                   ReopenSamples samples) {
+  if (!file.Open(path)) return std::nullopt;
+  const auto head = file.ReadHead(kMaxDataLogHeaderBytes);
+  if (!head) return std::nullopt;
+  if (samples == ReopenSamples::CheckedByCaller)
+    return ReadDataLogHeader(*head, std::numeric_limits<std::uint64_t>::max());
+  return WithWholeSamples(ReadDataLogHeader(*head, file.Size()));
 }
 
 // ---- Columns ----

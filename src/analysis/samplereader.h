@@ -11,6 +11,7 @@
 
 #include "base/fd.h"
 #include "lists/paramlist.h"
+#include "measure/datalogfile.h"
 
 namespace orv {
 
@@ -34,6 +35,20 @@ class SampleFile {
   UniqueFd fd_;
   std::uint64_t size_ = 0;
 };
+
+// How a reopened recording's header is held against the samples on the disk.
+enum class ReopenSamples {
+  // Not at all: the caller checks the samples it reads against the file's size.
+  CheckedByCaller,
+  // A file cut short is taken with its whole samples, as when it was opened.
+  WholeOnly,
+};
+
+// Opens the recording at `path` into `file` again and reads its header from the disk.
+// Nothing when the file cannot be opened or read; otherwise the header or the refusal.
+std::optional<DataLogHeaderResult> ReopenRecording(SampleFile& file,
+                                                   const std::filesystem::path& path,
+                                                   ReopenSamples samples);
 
 // Column of the window's samples k = 0, 1, ...: trunc(x_k), with x_0 = 0 and
 // x_k+1 = x_k + step added up in double precision, exactly as a loop over every sample would.

@@ -95,15 +95,12 @@ namespace {
 // The cells of the file's samples, or nothing when any part of them cannot be read.
 std::optional<std::array<float, kOverviewCells>> ReadCells(const RecordedHeader& header,
                                                            int channel) {
-  SampleFile file;
-  if (!file.Open(header.FileName)) return std::nullopt;
-  const auto head = file.ReadHead(kMaxDataLogHeaderBytes);
-  if (!head) return std::nullopt;
   // Whether the samples are all there is checked below against the file's real size.
-  const DataLogHeaderResult onDisk =
-      ReadDataLogHeader(*head, std::numeric_limits<std::uint64_t>::max());
-  if (!onDisk) return std::nullopt;
-  const RecordedHeader& disk = *onDisk.header;
+  SampleFile file;
+  const std::optional<DataLogHeaderResult> onDisk =
+      ReopenRecording(file, header.FileName, ReopenSamples::CheckedByCaller);
+  if (!onDisk || !*onDisk) return std::nullopt;
+  const RecordedHeader& disk = *onDisk->header;
   // Another recording has taken the file's place.
   if (disk.ChannelCount != header.ChannelCount) return std::nullopt;
   // Of a file cut short, only the whole samples it was opened with.
