@@ -25,6 +25,7 @@
 #include "common/settings.h"
 #include "ecu/session.h"
 #include "measure/tviewdatform.h"
+#include "offscreen_main.h"
 #include "recorders.h"
 
 namespace {
@@ -134,10 +135,5 @@ BENCHMARK(BM_LiveListSample)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return orv::bench::RunOffscreenBenchmarks<QApplication>(argc, argv);
 }

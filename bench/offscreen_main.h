@@ -1,6 +1,6 @@
 #pragma once
 // main() of a benchmark that paints: the toolkit on the offscreen platform, so that no display
-// is needed, then the registered benchmarks.
+// is needed, then the registered benchmarks. A benchmark of widgets passes QApplication.
 
 #include <benchmark/benchmark.h>
 
@@ -8,9 +8,10 @@
 
 namespace orv::bench {
 
-inline int RunOffscreenBenchmarks(int argc, char** argv) {
+template <class Application = QGuiApplication>
+int RunOffscreenBenchmarks(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  Application app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
