@@ -14,21 +14,16 @@ namespace {
 // Texts of the refusals. The page setup and the printer are named so the user knows where to
 // change something.
 UserMessage NoRoomMessage(const ChartPage& chart, std::string_view caption) {
-  return {"The margins (left " + std::to_string(chart.marginLeftMm) + " mm, top " +
-              std::to_string(chart.marginTopMm) +
-              " mm) leave no room for the chart on this page. Set smaller margins in the page "
-              "setup.",
-          std::string(caption), MsgStyle::Warning};
+  return {MsgFormat(msgPrintNoRoom, {chart.marginLeftMm, chart.marginTopMm}), std::string(caption),
+          MsgStyle::Warning};
 }
 
 UserMessage NoChartMessage(std::string_view caption) {
-  return {"The chart has no size to print. Make the main window larger and try again.",
-          std::string(caption), MsgStyle::Warning};
+  return {std::string(Msg(msgPrintNoChart)), std::string(caption), MsgStyle::Warning};
 }
 
 UserMessage NoPageMessage() {
-  return {"The printer reports no printable page. Check the printer setup.",
-          std::string(Msg(msgHintPrint)), MsgStyle::Error};
+  return {std::string(Msg(msgPrintNoPage)), std::string(Msg(msgHintPrint)), MsgStyle::Error};
 }
 
 // The whole fit for given offsets and room; refuses a scale that is not a positive finite
@@ -126,18 +121,14 @@ std::optional<UserMessage> PrintChart(Printer& printer, const RecordedData& data
   if (!fit) return fit.refusal;
   Canvas* canvas = printer.BeginDoc(kPrintJobTitle);
   if (!canvas) {
-    return UserMessage{
-        "The printer could not start printing. Check that it is connected and "
-        "ready, or choose another printer.",
-        std::string(Msg(msgHintPrint)), MsgStyle::Error};
+    return UserMessage{std::string(Msg(msgPrintNoStart)), std::string(Msg(msgHintPrint)),
+                       MsgStyle::Error};
   }
   const PageTransform& t = *fit.transform;
   Draw(*canvas, kTargetPrinter, t.ScaleX, t.ScaleY, t.OffsetX, t.OffsetY, data, layout, style);
   if (!printer.EndDoc()) {
-    return UserMessage{
-        "The printer could not finish the document; the printout may be missing "
-        "or incomplete.",
-        std::string(Msg(msgHintPrint)), MsgStyle::Error};
+    return UserMessage{std::string(Msg(msgPrintNoFinish)), std::string(Msg(msgHintPrint)),
+                       MsgStyle::Error};
   }
   return std::nullopt;
 }

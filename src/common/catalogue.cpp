@@ -311,6 +311,16 @@ constexpr Entry kEntries[] = {
     {msgHandoverBadName,
      "VNA-ORV is already running, but it cannot be given the file \"%s\": the name is too long "
      "or is not valid text. Rename the file (or move it to a shorter path) and open it again."},
+    {msgPrintNoRoom,
+     "The margins (left %d mm, top %d mm) leave no room for the chart on this page. Set smaller "
+     "margins in the page setup."},
+    {msgPrintNoChart, "The chart has no size to print. Make the main window larger and try again."},
+    {msgPrintNoPage, "The printer reports no printable page. Check the printer setup."},
+    {msgPrintNoStart,
+     "The printer could not start printing. Check that it is connected and ready, or choose "
+     "another printer."},
+    {msgPrintNoFinish,
+     "The printer could not finish the document; the printout may be missing or incomplete."},
 };
 
 constexpr bool RowsFollowKeys() {

@@ -265,6 +265,11 @@ enum MsgKey : int {
   msgNoErrors,
   msgHandoverNoAnswer,
   msgHandoverBadName,
+  msgPrintNoRoom,
+  msgPrintNoChart,
+  msgPrintNoPage,
+  msgPrintNoStart,
+  msgPrintNoFinish,
   kMsgKeyCount
 };
 
