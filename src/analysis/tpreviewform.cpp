@@ -1,6 +1,5 @@
 #include "analysis/tpreviewform.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include "analysis/printlayout.h"
 #include "base/printer.h"
 #include "common/catalogue.h"
+#include "ui/busycursor_qt.h"
 #include "ui/imagecontrol_qt.h"
 #include "ui/printpictures_qt.h"
 #include "ui/qpaintercanvas_qt.h"
@@ -108,15 +108,14 @@ void TPreviewForm::PreviewDraw() {
     }
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   {
+    const BusyCursor busy;
     QPainter painter(&image1_->Bitmap());
     QPainterCanvas canvas(painter);
     const PageTransform& t = *fit.transform;
     Draw(canvas, kTargetPreview, t.ScaleX, t.ScaleY, t.OffsetX, t.OffsetY, data_, layout_, style_);
     canvas.Flush();
   }
-  QApplication::restoreOverrideCursor();
   image1_->update();
   drawn_ = true;
 }

@@ -1,12 +1,12 @@
 #include "app/chartpeaks.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolBar>
 
 #include "common/catalogue.h"
+#include "ui/busycursor_qt.h"
 #include "ui/services_qt.h"
 
 namespace orv {
@@ -48,9 +48,10 @@ void ChartPeaks::SetOn(bool on) {
 
 void ChartPeaks::Prepare(const std::filesystem::path& file) {
   // A small file is summarised at once; the wait cursor tells while it is read.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const ChartPeakState::Prepared prepared = state_.Prepare(file);
-  QApplication::restoreOverrideCursor();
+  const ChartPeakState::Prepared prepared = [&] {
+    const BusyCursor busy;
+    return state_.Prepare(file);
+  }();
   ShowBuilding(prepared == ChartPeakState::Prepared::Building);
 }
 

@@ -1,6 +1,5 @@
 // The main window's chart: layout, drawing, and the commands on the open recording.
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "app/mainrules.h"
 #include "app/tmainform.h"
 #include "common/catalogue.h"
+#include "ui/busycursor_qt.h"
 #include "ui/imagecontrol_qt.h"
 #include "ui/qpaintercanvas_qt.h"
 #include "ui/services_qt.h"
@@ -25,15 +25,6 @@
 namespace orv {
 
 namespace {
-
-// The hourglass while something long runs on the user-interface thread.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 std::vector<FileFilter> DataFileFilter() {
   return {FileFilter{std::string(Msg(msgLblDataLogFile)), "*.dat"}};

@@ -1,12 +1,11 @@
 // The main window's printing: the page setup, the preview and printing the chart.
 
-#include <QApplication>
-
 #include "analysis/printlayout.h"
 #include "analysis/tpagesetup.h"
 #include "analysis/tpreviewform.h"
 #include "app/tmainform.h"
 #include "base/printer.h"
+#include "ui/busycursor_qt.h"
 #include "ui/services_qt.h"
 
 namespace orv {
@@ -45,11 +44,12 @@ void TMainForm::PrintGraph() {
   if (!dataLoaded_) return;
   Printer* printer = program_.services.dialogs.PrintDialog();
   if (!printer) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const std::optional<UserMessage> failed =
-      PrintChart(*printer, recorded_, chart_, StyleOf(program_.settings),
-                 program_.settings.marginLeftMm, program_.settings.marginTopMm);
-  QApplication::restoreOverrideCursor();
+  std::optional<UserMessage> failed;
+  {
+    const BusyCursor busy;
+    failed = PrintChart(*printer, recorded_, chart_, StyleOf(program_.settings),
+                        program_.settings.marginLeftMm, program_.settings.marginTopMm);
+  }
   if (failed) failed->ShowOn(program_.services.boxes);
   RedrawGraph();
 }
