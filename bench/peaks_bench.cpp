@@ -20,7 +20,7 @@
 #include <string>
 
 #include "analysis/chartrender.h"
-#include "analysis/peakcache.h"
+#include "analysis/peaks/peakcache.h"
 #include "analysis/recordeddata.h"
 #include "bench_recording.h"
 #include "measure/datalogfile.h"

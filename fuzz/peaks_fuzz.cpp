@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "analysis/peakcache.h"
+#include "analysis/peaks/peakcache.h"
 
 namespace {
 

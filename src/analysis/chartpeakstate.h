@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "analysis/peakbuild.h"
-#include "analysis/peakcache.h"
+#include "analysis/peaks/peakbuild.h"
+#include "analysis/peaks/peakcache.h"
 
 namespace orv {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <system_error>
 
-#include "analysis/peaksummary.h"
+#include "analysis/peaks/peaksummary.h"
 #include "analysis/samplereader.h"
 #include "base/fd.h"
 #include "common/catalogue.h"

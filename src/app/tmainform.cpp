@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "analysis/peakcache.h"
+#include "analysis/peaks/peakcache.h"
 #include "analysis/tmovecursor.h"
 #include "analysis/tsetgraph.h"
 #include "analysis/ttimeset.h"

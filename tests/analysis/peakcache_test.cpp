@@ -1,7 +1,7 @@
 // The peaks kept between runs: used while the recording is unchanged, built again when it
 // changed or the cache file is damaged, and built in the background on request.
 
-#include "analysis/peakcache.h"
+#include "analysis/peaks/peakcache.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "analysis/peakbuild.h"
+#include "analysis/peaks/peakbuild.h"
 #include "base/atomicfile.h"
 #include "measure/datalog_fixture.h"
 #include "temp_dir.h"

@@ -1,7 +1,7 @@
 // The peaks summary and the column bands built from it, checked against the lowest and highest
 // converted sample of each column worked out here sample by sample.
 
-#include "analysis/peaksummary.h"
+#include "analysis/peaks/peaksummary.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <random>
 
 #include "analysis/chartrender.h"
-#include "analysis/peakcache.h"
+#include "analysis/peaks/peakcache.h"
 #include "analysis/recordeddata.h"
 #include "measure/datalog_fixture.h"
 #include "recorders.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "analysis/peaksummary.h"
+#include "analysis/peaks/peaksummary.h"
 
 namespace orv::peakdetail {
 

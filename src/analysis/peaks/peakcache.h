@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/peaksummary.h"
+#include "analysis/peaks/peaksummary.h"
 
 namespace orv {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/peakdetail.h"
-#include "analysis/peaksummary.h"
+#include "analysis/peaks/peakdetail.h"
+#include "analysis/peaks/peaksummary.h"
 
 namespace orv {
 

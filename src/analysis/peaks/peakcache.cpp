@@ -1,4 +1,4 @@
-#include "analysis/peakcache.h"
+#include "analysis/peaks/peakcache.h"
 
 #include <sys/stat.h>
 

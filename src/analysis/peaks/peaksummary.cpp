@@ -1,8 +1,8 @@
-#include "analysis/peaksummary.h"
+#include "analysis/peaks/peaksummary.h"
 
 #include <algorithm>
 
-#include "analysis/peakdetail.h"
+#include "analysis/peaks/peakdetail.h"
 
 namespace orv {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "analysis/peakcache.h"
+#include "analysis/peaks/peakcache.h"
 
 namespace orv {
 

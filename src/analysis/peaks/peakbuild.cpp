@@ -1,4 +1,4 @@
-#include "analysis/peakbuild.h"
+#include "analysis/peaks/peakbuild.h"
 
 #include <algorithm>
 
