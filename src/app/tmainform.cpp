@@ -66,8 +66,6 @@ TMainForm::TMainForm(Program& program, QWidget* parent) : QMainWindow(parent), p
 
 TMainForm::~TMainForm() {
   if (program_.handovers != nullptr) program_.handovers->SetReceiver({});
-  // The cursor window reads the recording, which goes before the child windows do.
-  delete cursorWindow_.data();
   program_.exchange.SetLinkLostView(nullptr);
   program_.exchange.SetPort(nullptr);
   program_.exchange.SetBridge(nullptr);

@@ -3,7 +3,6 @@
 // life of the process and opens every other window.
 
 #include <QMainWindow>
-#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "analysis/chartlayout.h"
 #include "analysis/recordeddata.h"
 #include "app/program.h"
+#include "ui/ownedwindow_qt.h"
 
 class QAction;
 class QActionGroup;
@@ -154,7 +154,8 @@ class TMainForm : public QMainWindow {
   int overviewChannel_ = 0;
   bool tooSmall_ = false;
   bool cursorWindowOpen_ = false;
-  QPointer<TMoveCursor> cursorWindow_;
+  // It reads recorded_ and chart_: declared after them, it is deleted before them.
+  OwnedWindow<TMoveCursor> cursorWindow_;
   bool shownOnce_ = false;
   bool closed_ = false;
   // A file a later start handed over, waiting for the open dialog to close.

@@ -19,7 +19,7 @@ constexpr int kCursorTop = 22;
 }  // namespace
 
 TMoveCursor* TMainForm::CursorWindow() const {
-  return cursorWindow_;
+  return cursorWindow_.get();
 }
 
 void TMainForm::CursorClick() {
@@ -31,10 +31,10 @@ void TMainForm::CursorClick() {
     return;
   }
   if (!cursorWindow_) {
-    cursorWindow_ =
-        new TMoveCursor(program_, recorded_, chart_, scrollBox_, image1_, mainCursor_, this);
-    connect(cursorWindow_, &TMoveCursor::closed, this, &TMainForm::CursorWindowClosed);
-    connect(cursorWindow_, &TMoveCursor::windowShifted, this, [this] {
+    cursorWindow_.Reset(
+        new TMoveCursor(program_, recorded_, chart_, scrollBox_, image1_, mainCursor_, this));
+    connect(cursorWindow_.get(), &TMoveCursor::closed, this, &TMainForm::CursorWindowClosed);
+    connect(cursorWindow_.get(), &TMoveCursor::windowShifted, this, [this] {
       RecomputeAndRedraw();
       // The recompute aligned the window's start to a tick: the time per pixel follows it.
       CursorFormRedraw();
@@ -56,7 +56,7 @@ void TMainForm::CursorClickMenu() {
 }
 
 void TMainForm::CursorWindowClosed() {
-  cursorWindow_ = nullptr;
+  cursorWindow_.Forget();
   cursorWindowOpen_ = false;
   cursorButton_->setChecked(false);
   mainCursor_->hide();

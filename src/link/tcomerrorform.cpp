@@ -79,13 +79,12 @@ void TCOMErrorForm::ShowFrame() {
   repaint();
 }
 
-LinkLostWindows::~LinkLostWindows() {
-  CloseLinkLost();
-}
+// The window goes with its holder.
+LinkLostWindows::~LinkLostWindows() = default;
 
 void LinkLostWindows::ShowLinkLost(const std::string& text) {
   if (window_) return;
-  window_ = new TCOMErrorForm(ToQ(text), over_, clock_);
+  window_.Reset(new TCOMErrorForm(ToQ(text), over_, clock_));
   window_->show();
 }
 
@@ -94,7 +93,7 @@ void LinkLostWindows::KeepShowing() {
 }
 
 void LinkLostWindows::CloseLinkLost() {
-  delete window_.data();
+  window_.Reset();
 }
 
 }  // namespace orv

@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "link/exchange.h"
+#include "ui/ownedwindow_qt.h"
 
 class QLabel;
 class QTimer;
@@ -46,12 +47,12 @@ class LinkLostWindows final : public LinkLostView {
   void ShowLinkLost(const std::string& text) override;
   void CloseLinkLost() override;
   void KeepShowing() override;
-  TCOMErrorForm* Window() const { return window_; }
+  TCOMErrorForm* Window() const { return window_.get(); }
 
  private:
   QPointer<QWidget> over_;
   const Clock& clock_;
-  QPointer<TCOMErrorForm> window_;
+  OwnedWindow<TCOMErrorForm> window_;
 };
 
 }  // namespace orv

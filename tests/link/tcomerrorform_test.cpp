@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <vector>
 
@@ -68,6 +69,20 @@ TEST(COMErrorForm, OneWindowShowsTheReasonAndBlinksByTheClock) {
   windows.CloseLinkLost();
   EXPECT_EQ(windows.Window(), nullptr);
   windows.CloseLinkLost();  // closing twice is harmless
+}
+
+// The window has no parent (it stands above every window of the program), so only its owner can
+// take it away: when the owner goes at the program's end, the window goes too.
+TEST(COMErrorForm, TheWindowGoesWithItsOwner) {
+  FakeClock clock;
+  QPointer<TCOMErrorForm> form;
+  {
+    LinkLostWindows windows(nullptr, clock);
+    windows.ShowLinkLost("Checksum error.");
+    form = windows.Window();
+    ASSERT_FALSE(form.isNull());
+  }
+  EXPECT_TRUE(form.isNull());
 }
 
 // A silent ECU holds the program's thread in the exchange's attempts, so the window's timer and
