@@ -1,5 +1,8 @@
 #include "analysis/chartrender.h"
 
+// The chart's layout on the main window's bitmap and the painter that draws its header, time
+// axis, grid, title and curves on any canvas.
+
 #include <algorithm>
 #include <cmath>
 #include <string>

@@ -1,5 +1,8 @@
 #include "analysis/cursor.h"
 
+// The measurement cursor's rules: moving the line, scrolling the time window under it, and the
+// time and channel values it reads from the chart's columns.
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

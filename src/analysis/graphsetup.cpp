@@ -1,5 +1,8 @@
 #include "analysis/graphsetup.h"
 
+// The graphic setup's rules: the rows' show and enable states, the scale and displacement texts,
+// and loading and saving graph set files.
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,8 @@
 #include "analysis/printlayout.h"
 
+// Fitting the chart on a printed page and in the print preview, the margin fields and the page
+// sketch, the print run, and the messages that refuse a fit.
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

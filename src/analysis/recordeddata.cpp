@@ -1,5 +1,8 @@
 #include "analysis/recordeddata.h"
 
+// Opening a recording as the recorded data set, computing its column values for the current time
+// window, and renaming its data log file.
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,8 @@
 #include "analysis/samplereader.h"
 
+// Reading a recording's samples for the chart: the file opened and reopened, and one sample read
+// per pixel column.
+
 #include <fcntl.h>
 #include <sys/stat.h>
 

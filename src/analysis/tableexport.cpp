@@ -1,5 +1,7 @@
 #include "analysis/tableexport.h"
 
+// A recording's samples as a CSV file and its statistics per channel, both over a time window.
+
 #include <fcntl.h>
 
 #include <algorithm>

@@ -1,5 +1,8 @@
 #include "analysis/textexport.h"
 
+// Writing a data log file out as a text file: the header lines, one line per sample, and the
+// number formats they use.
+
 #include <fcntl.h>
 #include <unistd.h>
 

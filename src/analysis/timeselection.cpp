@@ -1,5 +1,8 @@
 #include "analysis/timeselection.h"
 
+// The time selection's rules: the start and end fields, the scroll bars, and the overview strip
+// read from the file and drawn.
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

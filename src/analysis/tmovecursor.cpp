@@ -1,5 +1,8 @@
 #include "analysis/tmovecursor.h"
 
+// The cursor window: its controls, the painted names and values, and the buttons that move the
+// line and the time window.
+
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>

@@ -1,5 +1,7 @@
 #include "analysis/tpagesetup.h"
 
+// The page setup window: the two margin fields, the page sketch, and the OK and Cancel buttons.
+
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>

@@ -1,5 +1,7 @@
 #include "analysis/tpreviewform.h"
 
+// The print preview window: the sheet with its binding rings and the chart drawn on it.
+
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>

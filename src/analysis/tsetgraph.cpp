@@ -1,5 +1,8 @@
 #include "analysis/tsetgraph.h"
 
+// The graphic setup window: its rows of controls, their captions, and the clicks passed on to the
+// graph setup's rules.
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>

@@ -1,5 +1,8 @@
 #include "analysis/ttimeset.h"
 
+// The time selection window: its fields, scroll bars, channel list and overview, kept in step with
+// the time selection's rules.
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,5 +1,8 @@
 #include "app/chartpeaks.h"
 
+// The main window's peaks: the switch, the background build started for an opened file, and its
+// progress bar and watching timer.
+
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QTimer>

@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+// Parsing the program's command line and the usage and version texts it prints.
+
 #include <cstdio>
 
 #include "common/verinfo.h"

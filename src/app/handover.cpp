@@ -1,5 +1,8 @@
 #include "app/handover.h"
 
+// The toolkit-free part of handing a file to a running program: the socket and lock paths, the
+// lock that picks the first start, and the message a later start sends.
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

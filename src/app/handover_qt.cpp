@@ -1,5 +1,8 @@
 #include "app/handover_qt.h"
 
+// Handing a file over a local socket: claiming the socket as the first start, sending the file
+// from a later one, and delivering what arrives.
+
 #include <QByteArray>
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -1,5 +1,8 @@
 #include "app/mainrules.h"
 
+// The main window's rules without widgets: the minimum size, the chart area's size, centring,
+// the graph mode of a menu item, the caption and the dropped file.
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+// The start environment taken from the running process.
+
 #include <cstdlib>
 #include <system_error>
 

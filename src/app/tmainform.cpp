@@ -1,5 +1,8 @@
 #include "app/tmainform.h"
 
+// The main window's start and end, its resizing and key handling, the COM port and remote server
+// at start, and the menu commands that open the other windows.
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>

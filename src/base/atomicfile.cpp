@@ -1,5 +1,8 @@
 #include "base/atomicfile.h"
 
+// Reading the head of a file with a size cap, and writing, copying and creating files through a
+// temporary file that is renamed over the target.
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>

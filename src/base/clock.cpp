@@ -1,5 +1,7 @@
 #include "base/clock.h"
 
+// The real clock: the steady tick count, sleeping, and the local date and time.
+
 #include <chrono>
 #include <ctime>
 #include <thread>

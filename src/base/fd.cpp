@@ -1,5 +1,7 @@
 #include "base/fd.h"
 
+// The self-closing file descriptor and the reads and writes that retry until the count is done.
+
 #include <sys/types.h>
 #include <unistd.h>
 

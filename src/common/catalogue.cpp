@@ -1,5 +1,8 @@
 #include "common/catalogue.h"
 
+// The message catalogue's texts in key order, the checks that keep them so, and the look-ups and
+// formatting of a text.
+
 #include <cstddef>
 #include <iterator>
 

@@ -1,5 +1,7 @@
 #include "common/chartoptions.h"
 
+// Reading and saving the chart's options file beside the store.
+
 #include <string>
 #include <string_view>
 

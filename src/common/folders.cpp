@@ -1,5 +1,8 @@
 #include "common/folders.h"
 
+// Finding the program folder and the per-user data folder, the start folder of file dialogs, and
+// making the user's folders.
+
 #include <unistd.h>
 
 #include <system_error>

@@ -1,5 +1,7 @@
 #include "common/opendocument.h"
 
+// Opening a document on the desktop and telling the user when that failed.
+
 #include <system_error>
 
 #include "common/catalogue.h"

@@ -1,5 +1,8 @@
 #include "common/settings.h"
 
+// The user's settings: their defaults, the values derived from them, and the store file's byte
+// form read and written.
+
 #include "base/atomicfile.h"
 #include "base/lebytes.h"
 #include "common/catalogue.h"

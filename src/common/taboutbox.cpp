@@ -1,5 +1,7 @@
 #include "common/taboutbox.h"
 
+// The about box window and its buttons that open the user's data folder and the manual.
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>

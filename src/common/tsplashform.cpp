@@ -1,5 +1,7 @@
 #include "common/tsplashform.h"
 
+// The splash window shown while the program starts.
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,5 +1,8 @@
 #include "common/verinfo.h"
 
+// Reading the version record from the program file: finding its section, parsing its entries and
+// answering queries for the fixed block and string values.
+
 #include <algorithm>
 #include <array>
 #include <fstream>

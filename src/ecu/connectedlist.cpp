@@ -1,5 +1,7 @@
 #include "ecu/connectedlist.h"
 
+// Loading the parameter list that matches the connected ECU's block version.
+
 #include "ecu/ecucommands.h"
 
 namespace orv {

@@ -1,5 +1,7 @@
 #include "ecu/ecudecode.h"
 
+// The engine identification text read from the ECU, and hour counts split into hours and minutes.
+
 #include <cmath>
 #include <limits>
 

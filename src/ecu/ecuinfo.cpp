@@ -1,5 +1,8 @@
 #include "ecu/ecuinfo.h"
 
+// The ECU information's decoders (engine hours, identification, instrument code), the hour bars'
+// geometry, and the read cycle behind the information window.
+
 #include <algorithm>
 
 #include "base/lebytes.h"

@@ -1,5 +1,8 @@
 #include "ecu/enginesetup.h"
 
+// The engine setup's rules: the governor mode and CAN node texts, the once-a-second poll, and the
+// mode and node changes sent to the ECU.
+
 #include "common/catalogue.h"
 #include "ecu/ecucommands.h"
 #include "link/exchange.h"

@@ -1,5 +1,8 @@
 #include "ecu/errormemory.h"
 
+// The ECU's error memory: the error bitmap and detail records read, the list and reason lines
+// built, and the requests that clear errors.
+
 #include <algorithm>
 
 #include "ecu/ecucommands.h"

@@ -1,5 +1,8 @@
 #include "ecu/instruments.h"
 
+// Instrument calibration: the instrument names, hints and steps, and the requests that start,
+// step and end a calibration.
+
 #include "common/catalogue.h"
 #include "link/exchange.h"
 

@@ -1,5 +1,8 @@
 #include "ecu/loadprofile.h"
 
+// The 3D load profile: its five blocks read from the ECU, decoded into the table, and written as
+// text lines.
+
 #include "base/lebytes.h"
 #include "base/picture.h"
 #include "common/catalogue.h"

@@ -1,5 +1,8 @@
 #include "ecu/report.h"
 
+// The report command: the report's file name, the filled template saved as a new document and
+// opened, and every failure told to the user.
+
 #include <cstdio>
 #include <ctime>
 #include <optional>

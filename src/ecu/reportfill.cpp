@@ -1,5 +1,8 @@
 #include "ecu/reportfill.h"
 
+// Filling the report template's XML: the engine number put into its form field, the protection
+// kept, and the package turned into a document.
+
 #include <cstdint>
 
 #include "base/cp1252.h"

@@ -1,5 +1,8 @@
 #include "ecu/reportzip.h"
 
+// Reading the report template's zip package into memory and packing the filled document in
+// memory.
+
 #include <zip.h>
 
 #include <memory>

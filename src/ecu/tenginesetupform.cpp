@@ -1,5 +1,7 @@
 #include "ecu/tenginesetupform.h"
 
+// The engine setup window: its buttons, the once-a-second timer, and the mode switch dialog.
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

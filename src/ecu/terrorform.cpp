@@ -1,5 +1,8 @@
 #include "ecu/terrorform.h"
 
+// The errors window: its list and reason field, the once-a-second refresh, and the buttons that
+// clear errors.
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>

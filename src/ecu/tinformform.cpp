@@ -1,5 +1,8 @@
 #include "ecu/tinformform.h"
 
+// The ECU information window: its value fields, the engine hour bars, and the refresh every
+// 500 ms.
+
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>

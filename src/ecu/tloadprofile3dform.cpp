@@ -1,5 +1,7 @@
 #include "ecu/tloadprofile3dform.h"
 
+// The 3D load profile window: the profile read when shown and the button that copies it.
+
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,5 +1,8 @@
 #include "ecu/tsetinstrform.h"
 
+// The calibration window: the instrument list, the PgUp and PgDn buttons and keys, and the end of
+// the calibration when it closes.
+
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>

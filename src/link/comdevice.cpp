@@ -1,5 +1,7 @@
 #include "link/comdevice.h"
 
+// The device file that a COM port number stands for.
+
 #include <string>
 #include <system_error>
 

@@ -1,5 +1,8 @@
 #include "link/comports.h"
 
+// COM numbers for the machine's serial ports: the ports/comN links read, new USB adapters
+// numbered, a port's device described, and the survey of them all.
+
 #include <algorithm>
 #include <array>
 #include <system_error>

@@ -1,5 +1,8 @@
 #include "link/exchange.h"
 
+// One request to the ECU and its reply: the request bytes and checksum, the round trip over the
+// line or the communication server, the judgement of the reply, and the link-lost window.
+
 #include <algorithm>
 
 #include "common/catalogue.h"

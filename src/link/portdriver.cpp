@@ -1,5 +1,7 @@
 #include "link/portdriver.h"
 
+// The serial port's properties and their limits, common to every port driver.
+
 #include <algorithm>
 
 namespace orv {

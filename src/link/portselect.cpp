@@ -1,5 +1,8 @@
 #include "link/portselect.h"
 
+// Opening the chosen COM port with its time-outs, searching COM1..COM8 for the ECU, and the
+// messages when a port cannot be used.
+
 #include <string>
 #include <vector>
 

@@ -1,5 +1,8 @@
 #include "link/remoteserver.h"
 
+// The program's side of the communication server: mapping the shared block, finding the server's
+// socket, and posting a request and awaiting its reply.
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>

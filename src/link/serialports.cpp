@@ -1,5 +1,8 @@
 #include "link/serialports.h"
 
+// Sorting the machine's serial ports into adapters and built-in ports, and the stable path of an
+// adapter.
+
 #include <algorithm>
 #include <cctype>
 #include <system_error>

@@ -1,5 +1,8 @@
 #include "link/sharedblock.h"
 
+// The shared block with its locks and status byte, the user's private folder, the hub's socket
+// path, and the hub's datagrams encoded and decoded.
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>

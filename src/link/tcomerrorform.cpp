@@ -1,5 +1,8 @@
 #include "link/tcomerrorform.h"
 
+// The link-lost window with its blinking frame, and LinkLostWindows, which shows it, keeps it
+// showing and closes it.
+
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>

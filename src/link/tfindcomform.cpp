@@ -1,5 +1,7 @@
 #include "link/tfindcomform.h"
 
+// The port search window: the rows of COM ports and the scan that marks each one.
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,7 @@
 #include "lists/graphset.h"
 
+// The graph set's byte form: the block written and read, and graph set files read.
+
 #include <cmath>
 #include <limits>
 

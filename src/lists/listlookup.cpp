@@ -1,5 +1,7 @@
 #include "lists/listlookup.h"
 
+// Finding and loading the parameter list for an ECU's block version.
+
 #include "common/catalogue.h"
 #include "common/folders.h"
 #include "common/settings.h"

@@ -1,5 +1,8 @@
 #include "lists/paramlist.h"
 
+// Parameter list files: the scrambled numbers and texts, reading and saving a list and where
+// its files lie, and raw values turned into units.
+
 #include <algorithm>
 #include <cmath>
 #include <string>

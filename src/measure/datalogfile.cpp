@@ -1,5 +1,8 @@
 #include "measure/datalogfile.h"
 
+// Data log files: the header of every version parsed and checked, the question that cuts a
+// file to whole samples, new files written, and the messages for a file that is not one.
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

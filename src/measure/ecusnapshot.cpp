@@ -1,5 +1,7 @@
 #include "measure/ecusnapshot.h"
 
+// Asking the ECU for what a data log file keeps of it, at the start and the save of a recording.
+
 #include <algorithm>
 
 #include "ecu/ecucommands.h"

@@ -1,5 +1,8 @@
 #include "measure/logginghealth.h"
 
+// How well the measurement keeps up: the sample rate, the retried exchanges and the lost samples,
+// and the status bar's text.
+
 #include <cstdio>
 
 #include "common/catalogue.h"

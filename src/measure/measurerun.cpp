@@ -1,5 +1,8 @@
 #include "measure/measurerun.h"
 
+// The measurement run's rules: the proposed file name, the timer interval, the ECU time stamp,
+// the channels programmed, the samples polled and buffered, and the recording's temporary file.
+
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,5 +1,7 @@
 #include "measure/recordedheader.h"
 
+// The engine hours of a recording that no load mode accounts for.
+
 namespace orv {
 
 std::int32_t HoursRestOf(const std::array<std::uint16_t, 5>& hoursWords) {

@@ -1,5 +1,7 @@
 #include "measure/recordingjournal.h"
 
+// The recording journal's byte form, encoded and decoded with every field checked.
+
 #include <fcntl.h>
 #include <unistd.h>
 

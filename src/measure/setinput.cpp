@@ -1,5 +1,7 @@
 #include "measure/setinput.h"
 
+// The data input setup's rules: the texts of its lists, the rows shown, and what OK keeps.
+
 #include <algorithm>
 
 #include "common/catalogue.h"

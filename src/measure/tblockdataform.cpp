@@ -1,5 +1,8 @@
 #include "measure/tblockdataform.h"
 
+// The measurement window: the run made and ticked on its timer, the channels and values it
+// shows, the live view placed beside it, and the recording saved when it ends.
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>

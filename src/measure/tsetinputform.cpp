@@ -1,5 +1,8 @@
 #include "measure/tsetinputform.h"
 
+// The data input setup window: its lists and radio groups, the port devices shown, and the
+// choice kept on OK.
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>

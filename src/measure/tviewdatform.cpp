@@ -1,5 +1,8 @@
 #include "measure/tviewdatform.h"
 
+// The live view window: the current values as a list or a moving graph, their limit status,
+// and the redraw when it is resized.
+
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>

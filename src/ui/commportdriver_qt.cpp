@@ -1,5 +1,8 @@
 #include "ui/commportdriver_qt.h"
 
+// The real serial port on QSerialPort: opening it, the reasons it failed, and writing and reading
+// with time-outs.
+
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>

@@ -1,3 +1,5 @@
+// The file, colour, print and printer setup dialogs on the toolkit's own dialogs.
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>

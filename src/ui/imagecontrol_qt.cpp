@@ -1,5 +1,7 @@
 #include "ui/imagecontrol_qt.h"
 
+// The image control: the widget that shows the bitmap the program draws on.
+
 #include <QPaintEvent>
 #include <QPainter>
 

@@ -1,3 +1,5 @@
+// The message boxes on the toolkit's message box.
+
 #include <QMessageBox>
 
 #include "ui/services_qt.h"

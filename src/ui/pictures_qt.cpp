@@ -1,5 +1,8 @@
 #include "ui/pictures_qt.h"
 
+// Drawing the program's own pictures: the start picture, the splash, the side picture, the tool
+// glyphs and the window icon.
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>

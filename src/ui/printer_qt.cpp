@@ -1,5 +1,7 @@
 #include "ui/printer_qt.h"
 
+// The printing service on a QPrinter, and the PDF printer for tests and orv-tool.
+
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>

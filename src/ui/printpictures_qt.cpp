@@ -1,5 +1,7 @@
 #include "ui/printpictures_qt.h"
 
+// Drawing the binding ring and the small chart page of the page setup and print preview.
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>

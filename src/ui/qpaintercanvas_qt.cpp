@@ -1,5 +1,7 @@
 #include "ui/qpaintercanvas_qt.h"
 
+// The canvas on a QPainter: colours, pens, fonts and the drawing calls passed on to the painter.
+
 #include <QFontMetrics>
 #include <QPen>
 

@@ -1,5 +1,7 @@
 #include "ui/serialportlist_qt.h"
 
+// The machine's serial ports as the toolkit lists them.
+
 #include <QFile>
 #include <QSerialPortInfo>
 

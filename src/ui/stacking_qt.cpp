@@ -1,5 +1,8 @@
 #include "ui/stacking_qt.h"
 
+// Window flags and owners that keep tool windows and dialogs stacked right, and the screen
+// rectangles of windows.
+
 #include <xcb/xcb.h>
 
 #include <QApplication>

@@ -1,5 +1,8 @@
 #include "ecumodel.h"
 
+// The simulated ECU: each request frame answered from the engine's state and the settings the
+// technician can change.
+
 #include <algorithm>
 #include <numeric>
 

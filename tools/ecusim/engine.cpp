@@ -1,5 +1,8 @@
 #include "engine.h"
 
+// The simulated engine's values as a function of time: pedal, vehicle speed, engine speed and the
+// rest.
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>

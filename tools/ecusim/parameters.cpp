@@ -1,5 +1,8 @@
 #include "parameters.h"
 
+// The simulated ECU's parameter table, the look-up of an address, and the raw word of each
+// parameter.
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "ptyline.h"
 
+// The pseudo-terminal that stands in for the ECU's serial line: opened, set raw, reset and closed.
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>

@@ -1,5 +1,8 @@
 #include "simportdriver.h"
 
+// The port driver with the simulated ECU on the other end, in the same process: the ports that
+// exist, the frames sent, and the echo and reply delivered on the clock.
+
 #include <algorithm>
 
 namespace orv::sim {

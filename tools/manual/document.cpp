@@ -1,5 +1,7 @@
 #include "manual/document.h"
 
+// Laying out the manual's sections with their pictures and contents page, and writing the PDF.
+
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QPageLayout>

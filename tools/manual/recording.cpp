@@ -1,5 +1,7 @@
 #include "manual/recording.h"
 
+// Writing a sample recording of the simulated engine for the manual's analysis pictures.
+
 #include <vector>
 
 #include "base/lebytes.h"

@@ -1,5 +1,8 @@
 #include "manual/shots.h"
 
+// Taking the manual's pictures: each window opened through the main window's commands and
+// photographed.
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>

@@ -1,5 +1,8 @@
 #include "manual/stage.h"
 
+// The stage for the manual's pictures: the quick clock, the quiet services, and the program with
+// the simulated ECU.
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>

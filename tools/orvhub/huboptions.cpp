@@ -1,5 +1,7 @@
 #include "orvhub/huboptions.h"
 
+// Parsing orv-hub's command line, and its usage text.
+
 #include <unistd.h>
 
 #include <cctype>

@@ -1,5 +1,7 @@
 #include "orvhub/hubports.h"
 
+// The list of COM ports that orv-hub --list-ports prints.
+
 #include <algorithm>
 
 namespace orv::hub {

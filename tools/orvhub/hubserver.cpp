@@ -1,5 +1,8 @@
 #include "orvhub/hubserver.h"
 
+// The hub serving one request: the client's bytes exchanged with the ECU and the reply written to
+// the shared block.
+
 #include <algorithm>
 #include <array>
 #include <chrono>

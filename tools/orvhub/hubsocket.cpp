@@ -1,5 +1,8 @@
 #include "orvhub/hubsocket.h"
 
+// The hub's datagram socket: opened for the user alone, taken over from a dead hub, receiving
+// requests and notifying clients.
+
 #include <sys/stat.h>
 #include <unistd.h>
 

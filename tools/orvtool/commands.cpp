@@ -1,5 +1,8 @@
 #include "orvtool/commands.h"
 
+// orv-tool's commands: dumping and building lists, dumping graph sets, and the information and
+// text export of recordings.
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>

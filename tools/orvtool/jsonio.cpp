@@ -1,5 +1,7 @@
 #include "orvtool/jsonio.h"
 
+// Graph sets and parameter lists turned into JSON and back.
+
 #include <cmath>
 #include <limits>
 

@@ -1,5 +1,7 @@
 #include "orvtool/plot.h"
 
+// orv-tool dat plot's command line and the chart it prepares to draw.
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

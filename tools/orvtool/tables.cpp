@@ -1,5 +1,7 @@
 #include "orvtool/tables.h"
 
+// orv-tool dat export --csv and dat stats: their command lines and output.
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
