@@ -1,5 +1,8 @@
 #include "analysis/chartpeakstate.h"
 
+// The chart's peaks: the user's choice, the open recording's summary, and the build of a big
+// recording's summary on its thread.
+
 #include "common/chartoptions.h"
 
 namespace orv {

@@ -1,5 +1,8 @@
 #include "analysis/peaks/peakbuild.h"
 
+// The peaks build on a thread of its own: the job that starts it, reports how far it has come and
+// hands over the summary, and stops it when it is no longer wanted.
+
 #include <algorithm>
 
 namespace orv {

@@ -1,5 +1,8 @@
 #include "analysis/peaks/peakcache.h"
 
+// The peaks cache: the cache file's name, layout and checks, writing it atomically, keeping the
+// folder small, and loading a recording's peaks from it or building them when it has none.
+
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -1,5 +1,8 @@
 #include "analysis/peaks/peaksummary.h"
 
+// The peaks summary's keys and blocks, and the band of each chart column read from it, with the
+// samples at a column's edges read from the file (the pass that builds it is in peakscan.cpp).
+
 #include <algorithm>
 
 #include "analysis/peaks/peakdetail.h"
