@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/tmainform.h"
+#include "measure/datalog_fixture.h"
 
 namespace orv::test {
 
@@ -16,6 +17,24 @@ ProgramFixture::ProgramFixture() {
   env.appDataSet = true;
   program = std::make_unique<Program>(Services{boxes, dialogs, shell, clock}, env,
                                       workDir.path() / "vna-orv");
+}
+
+std::unique_ptr<TMainForm> ProgramFixture::MainFormWithRecording(int samples) {
+  auto form = ShownMainForm();
+  DatFixture f;
+  f.sampleCount = samples;
+  f.durationMs = samples * 50;
+  f.samples.clear();
+  for (int i = 0; i < f.sampleCount; ++i) {
+    f.samples.push_back(static_cast<std::uint16_t>(2 * i));
+    f.samples.push_back(static_cast<std::uint16_t>(i % 70));
+  }
+  f.graphSet.Select = {1, 1};
+  f.graphSet.Axis = {1, 0};
+  dialogs.openAnswers = {WriteWorkFile("run.dat", f.Build())};
+  form->FileOpenMenuClick();
+  EXPECT_TRUE(form->DataLoaded());
+  return form;
 }
 
 std::filesystem::path ProgramFixture::WriteWorkFile(const std::string& name,

@@ -31,6 +31,9 @@ class ProgramFixture : public ::testing::Test {
   std::filesystem::path StorePath() const { return UserDir() / "store"; }
   // The main window on this program, shown at 1000 x 700.
   std::unique_ptr<TMainForm> ShownMainForm();
+  // The main window with a recording of `samples` samples, 50 ms apart, of two channels drawn on
+  // their own axes: engine speed i / 2 at sample i, and a channel that counts 0..69 over and over.
+  std::unique_ptr<TMainForm> MainFormWithRecording(int samples);
   // A file of these bytes in the work folder.
   std::filesystem::path WriteWorkFile(const std::string& name,
                                       const std::vector<std::uint8_t>& bytes) const;

@@ -31,29 +31,7 @@ class MainFormCursorTest : public test::ProgramFixture {
  protected:
   // A window with a recording of more samples than the plot has columns, so that every
   // column holds a value: engine speed i / 2 at sample i.
-  std::unique_ptr<TMainForm> OpenWithRecording() {
-    auto form = ShownMainForm();
-    test::DatFixture f;
-    f.sampleCount = 4000;
-    f.durationMs = 4000 * 50;
-    f.samples.clear();
-    for (int i = 0; i < f.sampleCount; ++i) {
-      f.samples.push_back(static_cast<std::uint16_t>(2 * i));
-      f.samples.push_back(static_cast<std::uint16_t>(i % 70));
-    }
-    f.graphSet.Select = {1, 1};
-    f.graphSet.Axis = {1, 0};
-    const auto path = workDir.path() / "run.dat";
-    std::ofstream out(path, std::ios::binary);
-    const auto bytes = f.Build();
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    dialogs.openAnswers = {path};
-    form->FileOpenMenuClick();
-    EXPECT_TRUE(form->DataLoaded());
-    return form;
-  }
+  std::unique_ptr<TMainForm> OpenWithRecording() { return MainFormWithRecording(4000); }
 
   static QFrame* Line(const TMainForm& form) {
     return Find<QFrame>(const_cast<TMainForm*>(&form), "MainCursor");

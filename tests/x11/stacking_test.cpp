@@ -80,7 +80,7 @@ class X11StackingTest : public test::X11Fixture {
 };
 
 TEST_F(X11StackingTest, TheCursorWindowStaysAboveTheMainWindowAndBelowItsDialogs) {
-  auto main = MainFormWithRecording();
+  auto main = MainFormWithRecording(400);
   main->CursorClickMenu();
   const QWidget* cursor = main->CursorWindow();
   ASSERT_NE(cursor, nullptr);

@@ -7,13 +7,11 @@
 #include <QCoreApplication>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
 
 #include "common/settings.h"
 #include "link/portselect.h"
-#include "measure/datalog_fixture.h"
 
 namespace orv::test {
 
@@ -98,30 +96,6 @@ bool X11Fixture::Managed(const std::vector<const QWidget*>& windows) {
       if (StackPlace(w) < 0) return false;
     return true;
   });
-}
-
-std::unique_ptr<TMainForm> X11Fixture::MainFormWithRecording() {
-  auto form = ShownMainForm();
-  DatFixture f;
-  f.sampleCount = 400;
-  f.durationMs = 400 * 50;
-  f.samples.clear();
-  for (int i = 0; i < f.sampleCount; ++i) {
-    f.samples.push_back(static_cast<std::uint16_t>(2 * i));
-    f.samples.push_back(static_cast<std::uint16_t>(i % 70));
-  }
-  f.graphSet.Select = {1, 1};
-  f.graphSet.Axis = {1, 0};
-  const auto path = workDir.path() / "run.dat";
-  std::ofstream out(path, std::ios::binary);
-  const auto bytes = f.Build();
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  dialogs.openAnswers = {path};
-  form->FileOpenMenuClick();
-  EXPECT_TRUE(form->DataLoaded());
-  return form;
 }
 
 QPoint X11Fixture::FreeSpot(const QWidget* window, const std::vector<const QWidget*>& others) {

@@ -24,9 +24,6 @@ class X11Fixture : public EcuFixture {
   // Until the window manager has taken every one of the windows into its stacking order.
   static bool Managed(const std::vector<const QWidget*>& windows);
 
-  // The main window with a recording of two channels open.
-  std::unique_ptr<TMainForm> MainFormWithRecording();
-
   // A point of `window`'s inside that none of `others` (but itself) covers, bottom rows first (the
   // main window's menu and tool bar stay untouched).
   static QPoint FreeSpot(const QWidget* window, const std::vector<const QWidget*>& others);
