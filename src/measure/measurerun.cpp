@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -167,13 +168,15 @@ MeasureRun::Tick MeasureRun::OnTick(int units, int logLimitMinutes) {
 
 bool MeasureRun::AppendSample() {
   std::array<std::uint8_t, 2 * kListSlots> bytes{};
-  for (std::size_t i = 0; i < channels_.size(); ++i) {
+  // The record holds at most kListSlots channels; bounding the loop by it lets the compiler see
+  // that the stores stay inside the array.
+  const std::size_t n = std::min<std::size_t>(channels_.size(), kListSlots);
+  for (std::size_t i = 0; i < n; ++i) {
     StoreLe16(bytes.data() + 2 * i, words_[i]);
   }
   // Unbuffered and on the disk before the next tick: a crash, a pulled cable or a power cut
   // loses nothing that was already taken.
-  return WriteAll(tempFd_.Get(), std::span(bytes.data(), 2 * channels_.size())) &&
-         ::fdatasync(tempFd_.Get()) == 0;
+  return WriteAll(tempFd_.Get(), std::span(bytes.data(), 2 * n)) && ::fdatasync(tempFd_.Get()) == 0;
 }
 
 bool MeasureRun::StartRecording(const RecordingJournal& about) {
